@@ -1,0 +1,138 @@
+#pragma once
+// The object model: TObject with its class information, TPersistent with assignment, TComponent
+// with ownership, names and component state.
+
+#include "Cl.Sets.h"
+#include "Cl.SysUtils.h"
+#include "Cl.TypInfo.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Cl::Classes {
+
+using TypInfo::TClassInfo;
+
+class TObject {
+public:
+    TObject() = default;
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+    virtual ~TObject() = default;
+
+    static const TClassInfo& StaticClassInfo();
+    // Every class with published properties overrides this to return its own StaticClassInfo().
+    virtual const TClassInfo& ClassInfo() const { return StaticClassInfo(); }
+
+    const std::wstring& ClassName() const { return ClassInfo().ClassName(); }
+    bool InheritsFrom(const TClassInfo& info) const { return ClassInfo().InheritsFrom(info); }
+};
+
+class TPersistent;
+
+// Events receive the sender first.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+class TPersistent : public TObject {
+public:
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    // Copies Source into this object. The default defers to Source's AssignTo, which fails with
+    // "Cannot assign a <source class> to a <destination class>" unless a class knows better.
+    virtual void Assign(TPersistent* Source);
+
+    // The object that owns this one for naming and streaming; components answer their owner.
+    virtual TPersistent* GetOwner() { return nullptr; }
+
+protected:
+    virtual void AssignTo(TPersistent* Dest);
+    [[noreturn]] void AssignError(TPersistent* Source);
+};
+
+enum class TComponentStateItem {
+    csLoading,
+    csReading,
+    csWriting,
+    csDestroying,
+    csDesigning,
+    csAncestor,
+    csUpdating,
+    csFixups,
+    csFreeNotification,
+    csInline,
+    csDesignInstance
+};
+using TComponentState = TSet<TComponentStateItem>;
+
+enum class TOperation { opInsert, opRemove };
+
+class TComponent : public TPersistent {
+public:
+    // A component with an owner is created with new and freed by its owner (or deleted earlier,
+    // which takes it out of the owner's list).
+    explicit TComponent(TComponent* AOwner);
+    ~TComponent() override;
+
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    TComponent* Owner() const { return FOwner; }
+    TPersistent* GetOwner() override { return FOwner; }
+
+    int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+    TComponent* Components(int index) const; // EListError when out of range
+    // Position in the owner's list; -1 without an owner. Setting it moves the component.
+    int ComponentIndex() const;
+    void SetComponentIndex(int value);
+    TComponent* FindComponent(std::wstring_view name) const;
+
+    void InsertComponent(TComponent* component);
+    void RemoveComponent(TComponent* component);
+    // Frees every owned component, last first.
+    void DestroyComponents();
+
+    const std::wstring& Name() const { return FName; }
+    // EComponentError for a name that is not an identifier or that another component of the same
+    // owner already has.
+    virtual void SetName(const std::wstring& value);
+    std::int64_t Tag() const { return FTag; }
+    void SetTag(std::int64_t value) { FTag = value; }
+
+    TComponentState ComponentState() const { return FComponentState; }
+    // The form reader marks a component as being read and loaded; Loaded() ends loading.
+    void SetReading(bool value);
+    void SetLoading(bool value);
+    void SetDesigning(bool value, bool setChildren = true);
+    // Called once all properties of a component read from a description are set.
+    virtual void Loaded();
+    // Starts destruction: sets csDestroying here and on every owned component.
+    virtual void Destroying();
+
+    // Told when a component is inserted into or removed from this owner, or when a component this
+    // one asked to be told about (FreeNotification) is freed.
+    virtual void Notification(TComponent* AComponent, TOperation Operation);
+    void FreeNotification(TComponent* AComponent);
+    void RemoveFreeNotification(TComponent* AComponent);
+
+protected:
+    void IncludeState(TComponentStateItem item) { FComponentState.Include(item); }
+    void ExcludeState(TComponentStateItem item) { FComponentState.Exclude(item); }
+
+private:
+    void Insert(TComponent* component);
+    void Remove(TComponent* component);
+
+    TComponent* FOwner = nullptr;
+    std::wstring FName;
+    std::int64_t FTag = 0;
+    std::vector<TComponent*> FComponents;
+    std::vector<TComponent*> FFreeNotifies;
+    TComponentState FComponentState;
+};
+
+bool IsValidIdent(std::wstring_view ident);
+
+} // namespace Cl::Classes

@@ -1,0 +1,343 @@
+#pragma once
+// Published properties: one table per class, inherited along the class chain, read and written by
+// name. The form reader, the copy-by-name assignments and the animation component's property paths
+// all go through it.
+//
+// A class registers its table once, explicitly, in its StaticClassInfo():
+//
+//   const TClassInfo& FXThing::StaticClassInfo()
+//   {
+//       static const TClassInfo info = TClassInfoBuilder<FXThing>(L"FXThing", &TComponent::StaticClassInfo())
+//           .Integer(L"Size", &FXThing::GetSize, &FXThing::SetSize, 0)
+//           .Enumeration(L"Kind", KindInfo, &FXThing::GetKind, &FXThing::SetKind)
+//           .Creatable()
+//           .Build();
+//       return info;
+//   }
+
+#include "Cl.Sets.h"
+#include "Cl.SysUtils.h"
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace Cl::Classes {
+class TObject;
+class TComponent;
+} // namespace Cl::Classes
+
+namespace Cl::TypInfo {
+
+using Classes::TComponent;
+using Classes::TObject;
+
+enum class TTypeKind {
+    tkUnknown,
+    tkInteger,
+    tkInt64,
+    tkFloat,
+    tkEnumeration,
+    tkBoolean,
+    tkString,
+    tkClass,
+    tkSet,
+    tkMethod,
+    tkRecord
+};
+using TTypeKinds = TSet<TTypeKind>;
+
+// The names of an enumeration's values, in ordinal order (the first name has ordinal 0).
+struct TEnumInfo {
+    std::wstring TypeName;
+    std::vector<std::wstring> Names;
+};
+
+// Ordinal, or -1 when no value has that name (names compare without regard to letter case).
+int GetEnumValue(const TEnumInfo& info, std::wstring_view name);
+// Name of an ordinal; empty when out of range.
+std::wstring GetEnumName(const TEnumInfo& info, int ordinal);
+
+class TClassInfo;
+
+// The value of any property, by kind:
+//   tkInteger, tkEnumeration  int32_t (an enumeration as its ordinal)
+//   tkInt64                   int64_t
+//   tkSet                     uint64_t (bit n = ordinal n)
+//   tkFloat                   double
+//   tkBoolean                 bool
+//   tkString                  std::wstring
+//   tkClass                   TObject* (not owned)
+//   tkMethod, tkRecord        std::any holding the property's own C++ type
+using TPropValue = std::variant<std::monostate, std::int32_t, std::int64_t, std::uint64_t, double, bool, std::wstring,
+                                TObject*, std::any>;
+
+struct TPropInfo {
+    std::wstring Name;
+    TTypeKind Kind = TTypeKind::tkUnknown;
+    const TEnumInfo* EnumType = nullptr;   // tkEnumeration; element type of tkSet
+    const TClassInfo* ClassType = nullptr; // tkClass
+    std::function<TPropValue(const TObject&)> Getter;
+    std::function<void(TObject&, const TPropValue&)> Setter; // empty for a read-only property
+    std::optional<TPropValue> Default;                       // the stored default; none = always stored
+
+    bool IsReadable() const { return static_cast<bool>(Getter); }
+    bool IsWritable() const { return static_cast<bool>(Setter); }
+};
+
+class TClassInfo {
+public:
+    using TFactory = std::function<TComponent*(TComponent* owner)>;
+
+    TClassInfo(std::wstring className, const TClassInfo* parent, std::vector<TPropInfo> properties, TFactory factory);
+
+    const std::wstring& ClassName() const { return FClassName; }
+    const TClassInfo* ClassParent() const { return FParent; }
+    bool InheritsFrom(const TClassInfo& other) const;
+
+    // The class's own properties, in declaration order.
+    const std::vector<TPropInfo>& OwnProperties() const { return FProperties; }
+    // The property of that name on this class or the nearest ancestor that has one; nullptr if none.
+    const TPropInfo* FindProperty(std::wstring_view name) const;
+    // Every published property along the chain, ancestors first; a re-published property appears
+    // once, where the ancestor first declared it, with the descendant's definition.
+    std::vector<const TPropInfo*> Properties() const;
+
+    // Components that a form description may create.
+    bool IsCreatable() const { return static_cast<bool>(FFactory); }
+    TComponent* CreateInstance(TComponent* owner) const;
+
+private:
+    std::wstring FClassName;
+    const TClassInfo* FParent;
+    std::vector<TPropInfo> FProperties;
+    TFactory FFactory;
+};
+
+// ---- reading and writing by name (EPropertyError "Property %s does not exist" when missing) -----
+
+const TPropInfo* GetPropInfo(const TObject& instance, std::wstring_view name);
+bool IsPublishedProp(const TObject& instance, std::wstring_view name);
+TTypeKind PropType(const TObject& instance, std::wstring_view name);
+
+TPropValue GetPropValue(const TObject& instance, const TPropInfo& prop);
+void SetPropValue(TObject& instance, const TPropInfo& prop, const TPropValue& value);
+
+// Variant-style access: with preferStrings, enumerations, Booleans and sets read as their names
+// ("Linear", "True", "[csBold,csItalic]"). Writes convert between numbers, names and text the way
+// the class library's variants do, and raise EPropertyConvertError where no conversion exists.
+TPropValue GetPropValue(const TObject& instance, std::wstring_view name, bool preferStrings = true);
+void SetPropValue(TObject& instance, std::wstring_view name, const TPropValue& value);
+
+std::int64_t GetOrdProp(const TObject& instance, std::wstring_view name);
+void SetOrdProp(TObject& instance, std::wstring_view name, std::int64_t value);
+std::wstring GetEnumProp(const TObject& instance, std::wstring_view name);
+void SetEnumProp(TObject& instance, std::wstring_view name, std::wstring_view valueName);
+std::wstring GetStrProp(const TObject& instance, std::wstring_view name);
+void SetStrProp(TObject& instance, std::wstring_view name, const std::wstring& value);
+double GetFloatProp(const TObject& instance, std::wstring_view name);
+void SetFloatProp(TObject& instance, std::wstring_view name, double value);
+TObject* GetObjectProp(const TObject& instance, std::wstring_view name);
+void SetObjectProp(TObject& instance, std::wstring_view name, TObject* value);
+
+// Published properties of a class whose kind is in `kinds`, sorted by name.
+std::vector<const TPropInfo*> GetPropList(const TClassInfo& info, TTypeKinds kinds);
+std::vector<const TPropInfo*> GetPropList(const TClassInfo& info);
+
+// Whether the property differs from its stored default, i.e. a form description keeps it.
+bool IsStoredProp(const TObject& instance, const TPropInfo& prop);
+
+// Text form of a value as a form description or a variant-to-string conversion writes it.
+std::wstring PropValueToString(const TPropInfo& prop, const TPropValue& value);
+
+// ---- registration ------------------------------------------------------------------------------
+
+namespace Detail {
+
+template <class V> constexpr TTypeKind KindOfNumber()
+{
+    if constexpr (std::is_same_v<V, bool>)
+        return TTypeKind::tkBoolean;
+    else if constexpr (std::is_floating_point_v<V>)
+        return TTypeKind::tkFloat;
+    else if constexpr (sizeof(V) > 4)
+        return TTypeKind::tkInt64;
+    else
+        return TTypeKind::tkInteger;
+}
+
+template <class V> TPropValue Box(const V& value)
+{
+    using U = std::remove_cvref_t<V>;
+    if constexpr (std::is_same_v<U, bool>)
+        return value;
+    else if constexpr (std::is_enum_v<U>)
+        return static_cast<std::int32_t>(value);
+    else if constexpr (std::is_floating_point_v<U>)
+        return static_cast<double>(value);
+    else if constexpr (std::is_integral_v<U> && sizeof(U) > 4)
+        return static_cast<std::int64_t>(value);
+    else if constexpr (std::is_integral_v<U>)
+        return static_cast<std::int32_t>(value);
+    else if constexpr (std::is_same_v<U, std::wstring>)
+        return value;
+    else if constexpr (std::is_pointer_v<U>)
+        return static_cast<TObject*>(value);
+    else if constexpr (requires { value.Bits(); })
+        return static_cast<std::uint64_t>(value.Bits());
+    else
+        return std::any(value);
+}
+
+// Converts a stored value back to the setter's parameter type; the value already has the
+// property's own kind (SetPropValue converts before it calls a setter).
+template <class U> U Unbox(const TPropValue& value)
+{
+    if constexpr (std::is_same_v<U, bool>)
+        return std::get<bool>(value);
+    else if constexpr (std::is_enum_v<U>)
+        return static_cast<U>(std::get<std::int32_t>(value));
+    else if constexpr (std::is_floating_point_v<U>)
+        return static_cast<U>(std::get<double>(value));
+    else if constexpr (std::is_integral_v<U> && sizeof(U) > 4)
+        return static_cast<U>(std::get<std::int64_t>(value));
+    else if constexpr (std::is_integral_v<U>)
+        return static_cast<U>(std::get<std::int32_t>(value));
+    else if constexpr (std::is_same_v<U, std::wstring>)
+        return std::get<std::wstring>(value);
+    else if constexpr (std::is_pointer_v<U>)
+        return dynamic_cast<U>(std::get<TObject*>(value));
+    else if constexpr (requires { U::FromBits(0); })
+        return U::FromBits(std::get<std::uint64_t>(value));
+    else
+        return std::any_cast<U>(std::get<std::any>(value));
+}
+
+template <class T, class Get> using TGetResult = std::remove_cvref_t<std::invoke_result_t<Get, const T&>>;
+
+} // namespace Detail
+
+template <class T> class TClassInfoBuilder {
+public:
+    TClassInfoBuilder(std::wstring className, const TClassInfo* parent)
+        : FClassName(std::move(className)), FParent(parent)
+    {
+    }
+
+    // Integer, Int64, Float and Boolean properties, by the getter's C++ type.
+    template <class Get, class Set>
+    TClassInfoBuilder& Number(std::wstring name, Get get, Set set,
+                              std::optional<Detail::TGetResult<T, Get>> storedDefault = std::nullopt)
+    {
+        using V = Detail::TGetResult<T, Get>;
+        return Add(std::move(name), Detail::KindOfNumber<V>(), get, set, storedDefault);
+    }
+    template <class Get, class Set>
+    TClassInfoBuilder& Integer(std::wstring name, Get get, Set set,
+                               std::optional<Detail::TGetResult<T, Get>> storedDefault = std::nullopt)
+    {
+        return Number(std::move(name), get, set, storedDefault);
+    }
+    template <class Get, class Set>
+    TClassInfoBuilder& Float(std::wstring name, Get get, Set set,
+                             std::optional<Detail::TGetResult<T, Get>> storedDefault = std::nullopt)
+    {
+        return Number(std::move(name), get, set, storedDefault);
+    }
+    template <class Get, class Set>
+    TClassInfoBuilder& Boolean(std::wstring name, Get get, Set set, std::optional<bool> storedDefault = std::nullopt)
+    {
+        return Add(std::move(name), TTypeKind::tkBoolean, get, set, storedDefault);
+    }
+    template <class Get, class Set>
+    TClassInfoBuilder& String(std::wstring name, Get get, Set set,
+                              std::optional<std::wstring> storedDefault = std::nullopt)
+    {
+        return Add(std::move(name), TTypeKind::tkString, get, set, storedDefault);
+    }
+    template <class Get, class Set>
+    TClassInfoBuilder& Enumeration(std::wstring name, const TEnumInfo& type, Get get, Set set,
+                                   std::optional<Detail::TGetResult<T, Get>> storedDefault = std::nullopt)
+    {
+        Add(std::move(name), TTypeKind::tkEnumeration, get, set, storedDefault);
+        FProperties.back().EnumType = &type;
+        return *this;
+    }
+    // A set of an enumeration; the getter returns a TSet<E>.
+    template <class Get, class Set>
+    TClassInfoBuilder& SetOf(std::wstring name, const TEnumInfo& elementType, Get get, Set set,
+                             std::optional<Detail::TGetResult<T, Get>> storedDefault = std::nullopt)
+    {
+        Add(std::move(name), TTypeKind::tkSet, get, set, storedDefault);
+        FProperties.back().EnumType = &elementType;
+        return *this;
+    }
+    // An object reference or owned sub-object; the getter returns a pointer to a TObject descendant.
+    template <class Get, class Set>
+    TClassInfoBuilder& Class(std::wstring name, const TClassInfo& type, Get get, Set set)
+    {
+        Add(std::move(name), TTypeKind::tkClass, get, set, std::optional<int>{});
+        FProperties.back().ClassType = &type;
+        return *this;
+    }
+    // An event; the getter returns the std::function of the event type.
+    template <class Get, class Set> TClassInfoBuilder& Method(std::wstring name, Get get, Set set)
+    {
+        return Add(std::move(name), TTypeKind::tkMethod, get, set, std::optional<int>{});
+    }
+    // A record value (a point, a rectangle), boxed as its own C++ type.
+    template <class Get, class Set> TClassInfoBuilder& Record(std::wstring name, Get get, Set set)
+    {
+        return Add(std::move(name), TTypeKind::tkRecord, get, set, std::optional<int>{});
+    }
+
+    // Lets a form description create the class: T must have a constructor taking the owner.
+    TClassInfoBuilder& Creatable()
+    {
+        FFactory = [](TComponent* owner) -> TComponent* { return new T(owner); };
+        return *this;
+    }
+
+    TClassInfo Build()
+    {
+        return TClassInfo(std::move(FClassName), FParent, std::move(FProperties), std::move(FFactory));
+    }
+
+private:
+    template <class Get, class Set, class D>
+    TClassInfoBuilder& Add(std::wstring name, TTypeKind kind, Get get, Set set, const std::optional<D>& storedDefault)
+    {
+        TPropInfo prop;
+        prop.Name = std::move(name);
+        prop.Kind = kind;
+        prop.Getter = [get](const TObject& instance) -> TPropValue {
+            return Detail::Box(std::invoke(get, static_cast<const T&>(instance)));
+        };
+        if constexpr (!std::is_same_v<Set, std::nullptr_t>) {
+            prop.Setter = [set](TObject& instance, const TPropValue& value) {
+                using P = Detail::TGetResult<T, Get>;
+                std::invoke(set, static_cast<T&>(instance), Detail::Unbox<P>(value));
+            };
+        }
+        if (storedDefault)
+            prop.Default = Detail::Box(*storedDefault);
+        FProperties.push_back(std::move(prop));
+        return *this;
+    }
+
+    std::wstring FClassName;
+    const TClassInfo* FParent;
+    std::vector<TPropInfo> FProperties;
+    TClassInfo::TFactory FFactory;
+};
+
+// The class registry that form descriptions create components through.
+void RegisterClass(const TClassInfo& info);
+const TClassInfo* FindClass(std::wstring_view className);
+
+} // namespace Cl::TypInfo

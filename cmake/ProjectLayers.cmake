@@ -1,0 +1,48 @@
+# project_layer(<target> <folder> [<dependency>...] [EXCLUDE <file>...])
+# One static library per layer, made of every .cpp in its folder, so that adding a unit needs no
+# edit here. Layers depend on the one below only.
+function(project_layer target folder)
+  cmake_parse_arguments(PL "" "" "EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(excluded IN LISTS PL_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${folder}/${excluded})
+  endforeach()
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/${folder})
+    target_compile_options(${target} PRIVATE ${PROJECT_WARNINGS})
+    if(PL_UNPARSED_ARGUMENTS)
+      target_link_libraries(${target} PUBLIC ${PL_UNPARSED_ARGUMENTS})
+    endif()
+  else()
+    # A layer without units yet still passes its dependencies on.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/${folder})
+    if(PL_UNPARSED_ARGUMENTS)
+      target_link_libraries(${target} INTERFACE ${PL_UNPARSED_ARGUMENTS})
+    endif()
+  endif()
+endfunction()
+
+# project_test_suite(<area>): one test executable per area, made of tests/<area>/*.cpp, every
+# GoogleTest case registered with CTest when CTest runs (so the listing runs under the test run's
+# Wine server, not at build time).
+# SERIAL: the suite's cases share machine-wide state (the installation they seed) and must not
+# run side by side.
+function(project_test_suite area)
+  cmake_parse_arguments(PT "SERIAL" "" "" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target test_${area})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${PT_UNPARSED_ARGUMENTS} test_support)
+  target_compile_options(${target} PRIVATE ${PROJECT_WARNINGS})
+  set(properties TIMEOUT 120 LABELS ${area})
+  if(PT_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES ${properties})
+endfunction()

@@ -1,0 +1,16 @@
+# Shared settings of the scripts in tools/. Source it; it sets REPO, BUILD_DIR, WINEPREFIX, WINE.
+REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$REPO/build}
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$REPO/$BUILD_DIR ;; esac
+export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+# Wine's Mono and Gecko installers would otherwise be offered in a dialog while the prefix is made.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+# The drive through which programs in the prefix see the build tree; the prefix has no other
+# window onto the machine's files.
+BUILD_DRIVE=t:
+# Wine's processes get a home of their own inside the build tree, so nothing Wine creates on its
+# own initiative can point into the real home folder.
+export WINE_HOME=$BUILD_DIR/winehome

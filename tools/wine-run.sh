@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the build tree in the build tree's sealed prefix:
+#   wine-run.sh <program.exe> [arguments...]
+# CTest uses it as the cross-compiling emulator. The program is started through the T: drive,
+# the prefix's only view of the build tree.
+set -u
+program=$1
+shift
+case "$program" in /*) ;; *) program=$PWD/$program ;; esac
+BUILD_DIR=${BUILD_DIR:-$(cd "$(dirname "$program")" && pwd)}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+relative=${program#"$BUILD_DIR"/}
+if [ "$relative" = "$program" ]; then
+  echo "wine-run.sh: $program is outside the build tree $BUILD_DIR" >&2
+  exit 2
+fi
+cd "$BUILD_DIR"
+HOME=$WINE_HOME exec "$WINE" "$BUILD_DRIVE\\${relative//\//\\}" "$@"

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs a command inside a Wine session of the build tree's prefix:
+#   wine-session.sh <command> [arguments...]
+# It makes the prefix if needed, starts Xvfb on a free display when no display is set, keeps one
+# persistent wineserver for the whole command (each Wine process then starts in tens of
+# milliseconds instead of seconds), and stops both afterwards, by process id and by the prefix.
+set -u
+source "$(dirname "$0")/common.sh"
+export BUILD_DIR
+"$REPO/tools/wine-prefix.sh" || exit 1
+"$REPO/tools/install-test-tools.sh" || exit 1
+
+xvfb_pid=
+cleanup() {
+  HOME=$WINE_HOME "$WINESERVER" -k >/dev/null 2>&1 || true
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+if [ -z "${DISPLAY:-}" ]; then
+  display_file=$(mktemp)
+  exec {display_fd}>"$display_file"
+  Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.05
+  done
+  exec {display_fd}>&-
+  number=$(tr -dc '0-9' <"$display_file")
+  rm -f "$display_file"
+  if [ -z "$number" ]; then
+    echo "wine-session.sh: Xvfb did not start" >&2
+    exit 1
+  fi
+  export DISPLAY=:$number
+fi
+
+HOME=$WINE_HOME "$WINESERVER" -p
+# The first Wine process starts the prefix's background services, which inherit its standard
+# handles and keep them open: start them here with none, so no test's output pipe stays held.
+HOME=$WINE_HOME "$WINE" cmd /c exit </dev/null >/dev/null 2>&1
+"$@"
