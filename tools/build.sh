@@ -7,4 +7,4 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S "$REPO" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$REPO/cmake/mingw-w64-x86_64.cmake" >/dev/null
 fi
-cmake --build "$BUILD_DIR" -j "$(nproc)" -- -k 0 "$@"
+cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}" -- -k 0 "$@"

@@ -5,7 +5,7 @@ set -u
 source "$(dirname "$0")/common.sh"
 export BUILD_DIR
 "$REPO/tools/build.sh" || exit 1
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 [ "$jobs" -gt 16 ] && jobs=16
 "$REPO/tools/wine-session.sh" ctest --test-dir "$BUILD_DIR" -j "$jobs" --output-on-failure \
   --no-tests=error "$@"
