@@ -50,7 +50,8 @@ thread_local TThread* CurrentThreadObject = nullptr;
 LRESULT CALLBACK SyncWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CL_SYNCHRONIZE) {
-        CheckSynchronize();
+        // Only a queued call can throw here; a blocking call's error went back to its worker.
+        Classes::GuardedCall(nullptr, [] { CheckSynchronize(); });
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
