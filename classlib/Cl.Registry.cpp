@@ -272,7 +272,9 @@ bool TRegistry::CreateKey(const std::wstring& Key)
 bool TRegistry::DeleteKey(const std::wstring& Key)
 {
     const bool relative = IsRelative(Key);
-    const std::wstring path = StripLeadingDelimiter(Key);
+    std::wstring path = StripLeadingDelimiter(Key);
+    while (!path.empty() && path.back() == L'\\')
+        path.pop_back(); // "Key\" names the same key, but RegDeleteKeyExW would not take it
     if (path.empty())
         return false;
     {

@@ -192,6 +192,15 @@ TEST_F(RegistryTest, KeyNamesAreRelativeToTheOpenKeyUnlessTheyStartWithABackslas
     ASSERT_TRUE(FReg.OpenKey(L"\\" + FKey, false));
     EXPECT_EQ(FReg.CurrentPath(), FKey);
 
+    // A trailing backslash names the same key.
+    EXPECT_TRUE(FReg.KeyExists(L"A\\B\\"));
+    ASSERT_TRUE(FReg.OpenKey(L"A\\B\\", false));
+    EXPECT_TRUE(FReg.KeyExists(L"C"));
+    ASSERT_TRUE(FReg.OpenKey(L"\\" + FKey + L"\\", false));
+    EXPECT_TRUE(FReg.DeleteKey(L"A\\B\\"));
+    EXPECT_FALSE(FReg.KeyExists(L"A\\B"));
+    EXPECT_TRUE(FReg.KeyExists(L"A"));
+
     FReg.SetRootKey(HKEY_LOCAL_MACHINE);
     EXPECT_EQ(FReg.CurrentKey(), nullptr) << "changing the root closes the key";
     EXPECT_EQ(FReg.CurrentPath(), L"");
