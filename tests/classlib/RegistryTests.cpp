@@ -285,6 +285,9 @@ TEST_F(RegistryTest, MoveKeyCopiesValuesAndSubkeysThenDeletesTheOldKey)
     EXPECT_TRUE(FReg.KeyExists(L"Copy\\Sub\\Leaf"));
     EXPECT_FALSE(FReg.MoveKey(L"New", L"Copy", true)) << "an existing target is not overwritten";
     EXPECT_TRUE(FReg.KeyExists(L"New"));
+    EXPECT_FALSE(FReg.MoveKey(L"New", L"new\\Inside", true)) << "a key cannot move into itself";
+    EXPECT_FALSE(FReg.KeyExists(L"New\\Inside"));
+    EXPECT_TRUE(FReg.KeyExists(L"New\\Sub\\Leaf"));
     EXPECT_FALSE(FReg.MoveKey(L"Missing", L"Other", true));
     EXPECT_FALSE(FReg.KeyExists(L"Other"));
 }
