@@ -460,8 +460,12 @@ TEST_F(RegistryFixture, FailedCreationAndWriteGiveTheirFailureValueOrRaise)
 {
     const std::wstring tooLong(300, L'k');
     const std::wstring hugeName(20000, L'v');
+    PutString(L"Source", L"Value", L"v");
     TWinRegistry silent;
     EXPECT_FALSE(silent.CreateKey(At(tooLong)));
+    // The copy cannot make its destination, so writing the first value fails.
+    EXPECT_FALSE(silent.MoveKey(At(L"Source"), Path(tooLong), true));
+    EXPECT_TRUE(RawKeyExists(L"Source"));
     EXPECT_NO_THROW(silent.WriteStringValue(Location, hugeName, L"x"));
     EXPECT_FALSE(silent.GetValueExists(Location, hugeName));
 
@@ -470,6 +474,8 @@ TEST_F(RegistryFixture, FailedCreationAndWriteGiveTheirFailureValueOrRaise)
     EXPECT_THROW(loud.CreateKey(At(tooLong)), Cl::SysUtils::ERegistryException);
     EXPECT_THROW(loud.WriteStringValue(Location, hugeName, L"x"), Cl::SysUtils::ERegistryException);
     EXPECT_THROW(loud.WriteIntValue(Location, hugeName, 1), Cl::SysUtils::ERegistryException);
+    EXPECT_THROW(loud.MoveKey(At(L"Source"), Path(tooLong), true), Cl::SysUtils::ERegistryException);
+    EXPECT_TRUE(RawKeyExists(L"Source"));
     EXPECT_TRUE(loud.CreateKey(At(L"Fine")));
 }
 
