@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Tarn::WindowsRT::AppRegistration {
@@ -370,8 +371,9 @@ void TAppRegistration::WriteRegistryKey(bool Global)
     if (!registry.KeyExists(key) && !registry.CreateKey(key))
         throw Exception(L"Could not create registry class.");
     registry.WriteStringValue(key, L"DisplayName", GetAppName());
-    if (FWantsAppIconPath && FileExists(GetAppIconPath()))
-        registry.WriteStringValue(key, L"IconUri", GetAppIconPath());
+    const std::wstring iconPath = FWantsAppIconPath ? GetAppIconPath() : std::wstring();
+    if (FWantsAppIconPath && FileExists(iconPath))
+        registry.WriteStringValue(key, L"IconUri", iconPath);
     else
         registry.DeleteValue(key, L"IconUri");
     if (FAppShowInSettings != TWinBoolean::WinDefault)
@@ -457,16 +459,23 @@ void TCurrentAppRegistration::SetAppUserModelID(const std::wstring& Value)
     SetCurrentProcessExplicitAppUserModelID(Value.c_str());
 }
 
+namespace {
+
+std::unique_ptr<TCurrentAppRegistration> CurrentAppInstance;
+
+} // namespace
+
 void InitializeAppRegistration()
 {
-    if (!CurrentApp)
-        CurrentApp = new TCurrentAppRegistration();
+    if (!CurrentAppInstance)
+        CurrentAppInstance = std::make_unique<TCurrentAppRegistration>();
+    CurrentApp = CurrentAppInstance.get();
 }
 
 void FinalizeAppRegistration()
 {
-    delete CurrentApp;
     CurrentApp = nullptr;
+    CurrentAppInstance.reset();
 }
 
 } // namespace Tarn::WindowsRT::AppRegistration
