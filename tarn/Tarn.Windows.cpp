@@ -1,5 +1,7 @@
 #include "Tarn.Windows.h"
 
+#include "Cl.Files.h"
+
 // The kernel32 forms of the process-status functions: psapi.dll is then not imported at all.
 #ifndef PSAPI_VERSION
 #define PSAPI_VERSION 2
@@ -160,10 +162,7 @@ void TProcess::KillProcess() const
 
 TIconHandle TProcess::GetIcon() const
 {
-    if (FileName.empty())
-        return {};
-    const DWORD attributes = GetFileAttributesW(FileName.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (FileName.empty() || !Cl::Files::FileExists(FileName))
         return {};
     // The function may write the path of the file it took the icon from into the buffer.
     std::wstring buffer = FileName;

@@ -1,6 +1,8 @@
 #include "Tarn.WindowsRT.AppRegistration.h"
 
+#include "Cl.Files.h"
 #include "Cl.SysUtils.h"
+#include "Cl.System.h"
 #include "Tarn.Files.h"
 #include "Tarn.Registry.h"
 
@@ -19,9 +21,13 @@
 
 namespace Tarn::WindowsRT::AppRegistration {
 
+using Cl::Files::FileExists;
+using Cl::Files::ForceDirectories;
 using Cl::Handles::TComPtr;
 using Cl::Handles::TIconHandle;
 using Cl::SysUtils::Exception;
+using Cl::SysUtils::ExtractFileName;
+using Cl::SysUtils::ExtractFilePath;
 using Tarn::Files::ExpandPathVariables;
 using Tarn::Files::ReplaceEnvironmentVariables;
 using Tarn::Registry::TWinRegistry;
@@ -36,56 +42,6 @@ const PROPERTYKEY AppUserModelIdKey = {{0x9F4C2855, 0x9F79, 0x4B39, {0xA8, 0xD0,
 
 const wchar_t* const ClassesKey[] = {L"HKEY_CURRENT_USER\\Software\\Classes\\AppUserModelId",
                                      L"HKEY_LOCAL_MACHINE\\Software\\Classes\\AppUserModelId"};
-
-bool FileExists(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool DirectoryExists(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Creates a folder with all its missing parents.
-void ForceFolder(const std::wstring& path)
-{
-    if (path.empty() || DirectoryExists(path))
-        return;
-    const size_t slash = path.find_last_of(L'\\');
-    if (slash != std::wstring::npos && slash > 0 && path[slash - 1] != L':')
-        ForceFolder(path.substr(0, slash));
-    CreateDirectoryW(path.c_str(), nullptr);
-}
-
-std::wstring FolderOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"\\:");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-std::wstring FileNameOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"\\:");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-std::wstring ModulePath()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
 
 std::wstring StartMenuFolder(bool Global)
 {
@@ -227,7 +183,7 @@ bool CreateAppShortcut(const std::wstring& AppUserModelID, const std::wstring& E
     link->SetArguments(Arguments.c_str());
     link->SetDescription(Description.c_str());
     link->SetPath(Executable.c_str());
-    link->SetWorkingDirectory(FolderOf(Executable).c_str());
+    link->SetWorkingDirectory(ExtractFilePath(Executable).c_str());
     if (!IconPath.empty())
         link->SetIconLocation(IconPath.c_str(), IconIndex);
 
@@ -278,7 +234,7 @@ std::wstring TAppRegistration::DefaultIconFile()
 {
     const std::wstring folder =
         ReplaceEnvironmentVariables(L"%localappdata%") + L"\\Microsoft\\Windows\\Notifications\\ActionCenter";
-    ForceFolder(folder);
+    ForceDirectories(folder);
     return folder + L"\\" + GetAppUserModelID() + L".ico";
 }
 
@@ -300,7 +256,7 @@ std::wstring TAppRegistration::GetAppName()
 {
     if (!FAppName.empty())
         return FAppName;
-    return FileNameOf(GetAppExecutable());
+    return ExtractFileName(GetAppExecutable());
 }
 
 std::wstring TAppRegistration::GetAppUserModelID()
@@ -445,13 +401,13 @@ std::wstring TCurrentAppRegistration::GetAppUserModelID()
         result = identity;
     CoTaskMemFree(identity);
     if (result.empty())
-        result = FileNameOf(GetAppExecutable());
+        result = ExtractFileName(GetAppExecutable());
     return result;
 }
 
 std::wstring TCurrentAppRegistration::GetAppExecutable()
 {
-    return ModulePath();
+    return Cl::System::GetModuleName();
 }
 
 void TCurrentAppRegistration::SetAppUserModelID(const std::wstring& Value)
