@@ -53,7 +53,7 @@ std::wstring StartMenuFolder(bool Global)
     return folder + L"Programs\\";
 }
 
-// The 32-bit colour pixels of a bitmap, bottom row first as an icon file stores them.
+// A bitmap's pixels at the given depth, bottom row first as an icon file stores them.
 bool ReadBitmapPixels(HBITMAP bitmap, int width, int height, int bitCount, std::vector<std::uint8_t>& pixels)
 {
     struct {
