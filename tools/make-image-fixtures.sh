@@ -29,7 +29,7 @@ png() { # name, then ImageMagick arguments that make it from a source; FORMAT=PN
   for il in None PNG; do
     local file=$name
     [ "$il" = PNG ] && file=${name}_i
-    $CONVERT "$@" -strip -interlace "$il" "${FORMAT:-PNG}:$OUT/$file.png"
+    $CONVERT "$@" -strip -define png:exclude-chunks=date,time -interlace "$il" "${FORMAT:-PNG}:$OUT/$file.png"
     $CONVERT "$OUT/$file.png" -depth 8 "rgba:$OUT/$file.rgba"
   done
 }
@@ -126,6 +126,9 @@ $CONVERT -size 16x8 xc:'rgb(200,40,90)' -quality 95 "$IMG/flat.jpg"
 # A 16 x 16 icon in a 32-bit entry.
 $CONVERT -size 16x16 xc:'rgb(10,120,230)' -alpha set -channel A -fx 'i<8?1:0.5' +channel \
   -define icon:auto-resize=16 "$IMG/square.ico"
+# An 8-bit palette .bmp, the platform's DIB reader's job.
+$CONVERT "$S" -alpha off -depth 8 -colors 16 -type Palette "BMP3:$IMG/pal.bmp"
+$CONVERT "$IMG/pal.bmp" -depth 8 "rgba:$IMG/pal.rgba"
 
 # The test programs run inside a sealed prefix that sees only the build tree, so the fixtures are
 # compiled into them: one table of every file above.
