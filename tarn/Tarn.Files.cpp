@@ -165,7 +165,7 @@ void ParseIconLocation(const std::wstring& Location, std::wstring& Path, int& In
     SplitIconLocation(Location, Path, Index);
 }
 
-bool GetFileIcon(const std::wstring& Location, Cl::Handles::TIconHandle& Icon)
+bool GetFileIcon(const std::wstring& Location, Cl::Imaging::TIcon& Icon)
 {
     std::wstring path;
     int index = 0;
@@ -177,7 +177,7 @@ bool GetFileIcon(const std::wstring& Location, Cl::Handles::TIconHandle& Icon)
     if (buffer.size() < MAX_PATH)
         buffer.resize(MAX_PATH);
     WORD iconIndex = static_cast<WORD>(std::clamp(index, 0, 0xFFFF));
-    Icon.Reset(ExtractAssociatedIconW(GetModuleHandleW(nullptr), buffer.data(), &iconIndex));
+    Icon.SetHandle(ExtractAssociatedIconW(GetModuleHandleW(nullptr), buffer.data(), &iconIndex));
     return true;
 }
 

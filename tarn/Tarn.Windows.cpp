@@ -20,7 +20,6 @@
 namespace Tarn::Windows {
 
 using Cl::Handles::TFileHandle;
-using Cl::Handles::TIconHandle;
 using Cl::Handles::TKernelHandle;
 
 namespace {
@@ -160,16 +159,21 @@ void TProcess::KillProcess() const
     RunTaskkill(PID, true);
 }
 
-TIconHandle TProcess::GetIcon() const
+std::unique_ptr<Cl::Imaging::TIcon> TProcess::GetIcon() const
 {
     if (FileName.empty() || !Cl::Files::FileExists(FileName))
-        return {};
+        return nullptr;
     // The function may write the path of the file it took the icon from into the buffer.
     std::wstring buffer = FileName;
     if (buffer.size() < MAX_PATH)
         buffer.resize(MAX_PATH);
     WORD index = 0;
-    return TIconHandle(ExtractAssociatedIconW(GetModuleHandleW(nullptr), buffer.data(), &index));
+    HICON handle = ExtractAssociatedIconW(GetModuleHandleW(nullptr), buffer.data(), &index);
+    if (!handle)
+        return nullptr;
+    auto icon = std::make_unique<Cl::Imaging::TIcon>();
+    icon->SetHandle(handle);
+    return icon;
 }
 
 TProcessList GetProcessList()

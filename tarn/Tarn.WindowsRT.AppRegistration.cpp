@@ -24,7 +24,7 @@ namespace Tarn::WindowsRT::AppRegistration {
 using Cl::Files::FileExists;
 using Cl::Files::ForceDirectories;
 using Cl::Handles::TComPtr;
-using Cl::Handles::TIconHandle;
+using Cl::Imaging::TIcon;
 using Cl::SysUtils::Exception;
 using Cl::SysUtils::ExtractFileName;
 using Cl::SysUtils::ExtractFilePath;
@@ -238,16 +238,16 @@ std::wstring TAppRegistration::DefaultIconFile()
     return folder + L"\\" + GetAppUserModelID() + L".ico";
 }
 
-TIconHandle TAppRegistration::GetAppIcon()
+std::unique_ptr<TIcon> TAppRegistration::GetAppIcon()
 {
     const std::wstring executable = GetAppExecutable();
     if (!FileExists(executable))
-        return {};
-    TIconHandle icon;
+        return nullptr;
+    auto icon = std::make_unique<TIcon>();
     try {
-        Tarn::Files::GetFileIcon(executable, icon);
+        Tarn::Files::GetFileIcon(executable, *icon);
     } catch (const Exception&) {
-        return {};
+        return nullptr;
     }
     return icon;
 }
@@ -289,9 +289,9 @@ std::wstring TAppRegistration::GetAppIconPath()
     if (!FAppIconPath.empty() || !FWantsAppIconPath)
         return FAppIconPath;
     const std::wstring path = DefaultIconFile();
-    const TIconHandle icon = GetAppIcon();
+    const std::unique_ptr<TIcon> icon = GetAppIcon();
     // Without an icon there is simply no icon file: not a failure of the registration.
-    if (!icon || !SaveIconToFile(icon.Get(), path))
+    if (!icon || !SaveIconToFile(icon->Handle(), path))
         return {};
     return path;
 }
@@ -377,20 +377,23 @@ namespace {
 
 BOOL CALLBACK TakeFirstIconGroup(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found)
 {
-    auto* result = reinterpret_cast<TIconHandle*>(found);
-    result->Reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)));
-    return !*result; // stop at the first icon that loads
+    auto* result = reinterpret_cast<HICON*>(found);
+    *result = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    return *result == nullptr; // stop at the first icon that loads
 }
 
 } // namespace
 
-TIconHandle TCurrentAppRegistration::GetAppIcon()
+std::unique_ptr<TIcon> TCurrentAppRegistration::GetAppIcon()
 {
-    TIconHandle icon;
-    EnumResourceNamesW(GetModuleHandleW(nullptr), RT_GROUP_ICON, TakeFirstIconGroup, reinterpret_cast<LONG_PTR>(&icon));
-    if (icon)
-        return icon;
-    return TAppRegistration::GetAppIcon();
+    HICON handle = nullptr;
+    EnumResourceNamesW(GetModuleHandleW(nullptr), RT_GROUP_ICON, TakeFirstIconGroup,
+                       reinterpret_cast<LONG_PTR>(&handle));
+    if (!handle)
+        return TAppRegistration::GetAppIcon();
+    auto icon = std::make_unique<TIcon>();
+    icon->SetHandle(handle);
+    return icon;
 }
 
 std::wstring TCurrentAppRegistration::GetAppUserModelID()
