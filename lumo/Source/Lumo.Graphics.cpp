@@ -1,0 +1,268 @@
+#include "Lumo.Graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace Lumo::Graphics {
+
+// ---- blur ---------------------------------------------------------------------------------------
+
+FXBlurKernel MakeGaussianKernel(double radius)
+{
+    FXBlurKernel kernel;
+    constexpr int maxSize = FXBlurKernel::MaxSize;
+    // 0 / 0 at the centre would poison every weight; the limit of a shrinking radius is no spread.
+    const bool spread = radius > 0 || radius < 0;
+    for (int j = -maxSize; j <= maxSize; ++j) {
+        if (spread) {
+            const double temp = j / radius;
+            kernel[j] = static_cast<float>(std::exp(-temp * temp / 2));
+        } else {
+            kernel[j] = j == 0 ? 1.0f : 0.0f;
+        }
+    }
+    double sum = 0;
+    for (int j = -maxSize; j <= maxSize; ++j)
+        sum += kernel[j];
+    for (int j = -maxSize; j <= maxSize; ++j)
+        kernel[j] = static_cast<float>(kernel[j] / sum);
+
+    // Drop the outer weights while together they could not move a byte by half a step.
+    const double delta = 1.0 / (2 * 255.0);
+    int size = maxSize;
+    double trimmed = 0;
+    while (trimmed < delta && size > 1) {
+        trimmed += 2.0 * kernel[size];
+        --size;
+    }
+    kernel.Size = static_cast<std::uint8_t>(size);
+
+    sum = 0;
+    for (int j = -size; j <= size; ++j)
+        sum += kernel[j];
+    for (int j = -size; j <= size; ++j)
+        kernel[j] = static_cast<float>(kernel[j] / sum);
+    // Lifts an all-white area to a sum of at least 255 despite the rounding of the weights.
+    kernel[0] = static_cast<float>(kernel[0] + 0.000001);
+    return kernel;
+}
+
+namespace {
+
+// Every weight is a float, so a weight times a byte is a multiple of the smallest weight's last bit.
+// When the largest possible sum (255 times all weights) still fits the 53 bits of a double in those
+// units, every product and every partial sum is an exact integer multiple of that unit: the double
+// sums come out the same in any order and grouping. Then the blur may pair the two pixels that share
+// a weight and add them as integers first. Otherwise it keeps the plain order of the sum.
+bool SumsAreExact(const FXBlurKernel& kernel)
+{
+    const int size = kernel.Size;
+    int lowestBit = std::numeric_limits<int>::min();
+    for (int k = -size; k <= size; ++k) {
+        const float w = kernel[k];
+        if (!std::isfinite(w) || w < 0)
+            return false;
+        if (w == 0)
+            continue;
+        int exponent = 0;
+        std::frexp(w, &exponent);
+        // w = m * 2^(exponent - 24) with a 24-bit integer m.
+        lowestBit = std::max(lowestBit, 24 - exponent);
+    }
+    if (lowestBit == std::numeric_limits<int>::min())
+        return true;
+    if (lowestBit > 60)
+        return false;
+    double units = 0; // the weights in units of 2^-lowestBit: integers below 2^61, exact in a double
+    for (int k = -size; k <= size; ++k)
+        units += std::ldexp(static_cast<double>(kernel[k]), lowestBit);
+    return units * 255 < 9007199254740992.0; // 2^53
+}
+
+bool IsSymmetric(const FXBlurKernel& kernel)
+{
+    for (int k = 1; k <= kernel.Size; ++k)
+        if (kernel[k] != kernel[-k])
+            return false;
+    return true;
+}
+
+inline std::uint8_t ToByte(double sum)
+{
+    if (sum < 0)
+        return 0;
+    if (sum >= 255)
+        return 255;
+    return static_cast<std::uint8_t>(static_cast<int>(sum));
+}
+
+// One blur pass along a line of `count` channel values whose neighbours lie `step` values apart.
+// `source` points at the line's first value inside a buffer that has size * step values of edge
+// padding on both sides (the clamped edge pixels), so the inner loops need no bounds tests.
+class TLineBlur {
+public:
+    TLineBlur(const FXBlurKernel& kernel)
+        : FKernel(kernel), FSize(kernel.Size), FPaired(SumsAreExact(kernel) && IsSymmetric(kernel))
+    {
+    }
+
+    // rows(k) gives the source line at offset k (-size..size) from the one being computed.
+    template <class TRowAt> void Blur(std::size_t count, std::vector<double>& sums, TRowAt rows, std::uint8_t* target)
+    {
+        sums.assign(count, 0.0);
+        double* acc = sums.data();
+        if (FPaired) {
+            const double w0 = FKernel[0];
+            const std::uint8_t* centre = rows(0);
+            for (std::size_t i = 0; i < count; ++i)
+                acc[i] = w0 * centre[i];
+            for (int k = 1; k <= FSize; ++k) {
+                const double w = FKernel[k];
+                const std::uint8_t* a = rows(-k);
+                const std::uint8_t* b = rows(k);
+                for (std::size_t i = 0; i < count; ++i)
+                    acc[i] += w * static_cast<double>(static_cast<int>(a[i]) + static_cast<int>(b[i]));
+            }
+        } else {
+            // The pixel at j - k carries weight k, summed from -size up, exactly as defined.
+            for (int k = -FSize; k <= FSize; ++k) {
+                const double w = FKernel[k];
+                const std::uint8_t* p = rows(-k);
+                for (std::size_t i = 0; i < count; ++i)
+                    acc[i] += w * static_cast<double>(p[i]);
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            target[i] = ToByte(acc[i]);
+    }
+
+private:
+    const FXBlurKernel& FKernel;
+    int FSize;
+    bool FPaired;
+};
+
+} // namespace
+
+void GaussianBlurPixels(std::uint8_t* bits, int width, int height, std::ptrdiff_t stride, const FXBlurKernel& kernel)
+{
+    if (bits == nullptr || width <= 0 || height <= 0)
+        return;
+    const int size = std::clamp<int>(kernel.Size, 0, FXBlurKernel::MaxSize);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    TLineBlur blur(kernel);
+    std::vector<double> sums;
+
+    // Rows: each row is copied between size clamped edge pixels on either side.
+    std::vector<std::uint8_t> padded((static_cast<std::size_t>(width) + 2 * size) * 3);
+    const std::ptrdiff_t pixel = 3;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = bits + y * stride;
+        std::uint8_t* middle = padded.data() + static_cast<std::size_t>(size) * 3;
+        std::memcpy(middle, row, rowBytes);
+        for (int i = 1; i <= size; ++i) {
+            std::memcpy(middle - i * pixel, row, 3);
+            std::memcpy(middle + rowBytes + (i - 1) * pixel, row + rowBytes - 3, 3);
+        }
+        blur.Blur(
+            rowBytes, sums, [&](int k) { return middle + k * pixel; }, row);
+    }
+
+    // Columns: computed a whole row of columns at a time from a copy of the row-blurred pixels, which
+    // gives each column the same sums as blurring it on its own, with the rows read in memory order.
+    std::vector<std::uint8_t> copy(rowBytes * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(copy.data() + rowBytes * y, bits + y * stride, rowBytes);
+    for (int y = 0; y < height; ++y) {
+        auto rowAt = [&](int k) {
+            const int source = std::clamp(y + k, 0, height - 1);
+            return copy.data() + rowBytes * static_cast<std::size_t>(source);
+        };
+        blur.Blur(rowBytes, sums, rowAt, bits + y * stride);
+    }
+}
+
+// ---- text ---------------------------------------------------------------------------------------
+
+std::vector<std::wstring> SplitByDelimiters(const std::wstring& text, const std::wstring& delimiter)
+{
+    std::vector<std::wstring> pieces;
+    if (delimiter.empty()) {
+        pieces.push_back(text);
+        return pieces;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t found = text.find(delimiter, start);
+        if (found == std::wstring::npos) {
+            pieces.push_back(text.substr(start));
+            return pieces;
+        }
+        pieces.push_back(text.substr(start, found - start));
+        start = found + delimiter.size();
+    }
+}
+
+namespace {
+
+void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
+{
+    std::size_t at = 0;
+    while ((at = text.find(from, at)) != std::wstring::npos) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+}
+
+} // namespace
+
+std::vector<std::wstring> WrapTextLines(const std::wstring& text, int width, const FXTextMeasure& measure)
+{
+    std::wstring normal = text;
+    ReplaceAll(normal, L"\n\r", L"\r");
+    std::replace(normal.begin(), normal.end(), L'\n', L'\r');
+
+    std::vector<std::wstring> words = SplitByDelimiters(normal, L" ");
+    for (std::size_t i = 0; i + 1 < words.size(); ++i)
+        words[i] += L' ';
+
+    // Line breaks become items of their own between the pieces of the word around them. Empty pieces
+    // carry no text and are left out: they could only open a spurious empty line after a word that
+    // is wider than the rectangle.
+    std::vector<std::wstring> items;
+    for (const std::wstring& word : words) {
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t cr = word.find(L'\r', start);
+            const std::wstring piece = word.substr(start, cr == std::wstring::npos ? std::wstring::npos : cr - start);
+            if (!piece.empty())
+                items.push_back(piece);
+            if (cr == std::wstring::npos)
+                break;
+            items.emplace_back(L"\r");
+            start = cr + 1;
+        }
+    }
+
+    std::vector<std::wstring> lines(1);
+    int used = 0;
+    for (const std::wstring& item : items) {
+        if (item == L"\r") {
+            lines.emplace_back();
+            used = 0;
+            continue;
+        }
+        const int itemWidth = measure(item);
+        if (width < used + itemWidth) {
+            lines.emplace_back();
+            used = 0;
+        }
+        lines.back() += item;
+        used += itemWidth;
+    }
+    return lines;
+}
+
+} // namespace Lumo::Graphics

@@ -1,0 +1,48 @@
+#pragma once
+// The framework's text layout, picture placement and blur.
+//
+// The blur works on 24-bit pixel rows; its result is defined by a double-precision weighted sum per
+// channel, which the fast path reproduces bit for bit (see GaussianBlurPixels).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Lumo::Graphics {
+
+// ---- blur ---------------------------------------------------------------------------------------
+
+// A symmetric Gaussian kernel of single-precision weights for the offsets -Size..Size.
+struct FXBlurKernel {
+    static constexpr int MaxSize = 50;
+
+    std::uint8_t Size = 1;
+    std::array<float, 2 * MaxSize + 1> Weights{};
+
+    float& operator[](int offset) { return Weights[static_cast<std::size_t>(offset + MaxSize)]; }
+    float operator[](int offset) const { return Weights[static_cast<std::size_t>(offset + MaxSize)]; }
+};
+
+// The kernel for a radius, trimmed to the weights that can still change a byte. A radius of 0 (or not
+// a number) has no spread at all and leaves pixels as they are.
+FXBlurKernel MakeGaussianKernel(double radius);
+
+// Blurs 24-bit pixels in place: every row, then every column. Row y starts at bits + y * stride
+// (stride is negative for bottom-up storage) and holds width blue-green-red triples.
+void GaussianBlurPixels(std::uint8_t* bits, int width, int height, std::ptrdiff_t stride, const FXBlurKernel& kernel);
+
+// ---- text ---------------------------------------------------------------------------------------
+
+// Splits at every occurrence of the delimiter; consecutive delimiters give empty pieces.
+std::vector<std::wstring> SplitByDelimiters(const std::wstring& text, const std::wstring& delimiter);
+
+using FXTextMeasure = std::function<int(const std::wstring&)>;
+
+// The word wrap over any measure of text width: breaks only at spaces and line breaks, never inside a
+// word; a word wider than the width gets a line of its own.
+std::vector<std::wstring> WrapTextLines(const std::wstring& text, int width, const FXTextMeasure& measure);
+
+} // namespace Lumo::Graphics
