@@ -1,5 +1,7 @@
 #include "Lumo.Graphics.h"
 
+#include "Cl.Math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -182,6 +184,100 @@ void GaussianBlurPixels(std::uint8_t* bits, int width, int height, std::ptrdiff_
         };
         blur.Blur(rowBytes, sums, rowAt, bits + y * stride);
     }
+}
+
+// ---- picture placement --------------------------------------------------------------------------
+
+namespace {
+
+int Scaled(int size, int from, int to)
+{
+    return static_cast<int>(Cl::Math::Trunc(static_cast<double>(size) / from * to));
+}
+
+void MoveRect(RECT& rect, int dx, int dy)
+{
+    rect.left += dx;
+    rect.right += dx;
+    rect.top += dy;
+    rect.bottom += dy;
+}
+
+// Fill covers the rectangle, Fit stays inside it; both keep the picture's proportions and the
+// rectangle's top-left corner.
+RECT Proportional(const RECT& r, int gw, int gh, bool cover)
+{
+    RECT t = r;
+    const int rw = r.right - r.left;
+    const int rh = r.bottom - r.top;
+    const int h = Scaled(rw, gw, gh);
+    if (cover ? rh <= h : h <= rh)
+        t.bottom = t.top + h;
+    else
+        t.right = t.left + Scaled(rh, gh, gw);
+    return t;
+}
+
+} // namespace
+
+std::vector<RECT> GetDrawModeRects(const RECT& rect, int graphicWidth, int graphicHeight, TDrawMode mode, int margin)
+{
+    std::vector<RECT> rects;
+    if (graphicWidth <= 0 || graphicHeight <= 0)
+        return rects;
+    const int gw = graphicWidth;
+    const int gh = graphicHeight;
+    const RECT& r = rect;
+    const int rw = r.right - r.left;
+    const int rh = r.bottom - r.top;
+    RECT t = r;
+    switch (mode) {
+    case TDrawMode::Fill:
+        t = Proportional(r, gw, gh, true);
+        break;
+    case TDrawMode::Fit:
+        t = Proportional(r, gw, gh, false);
+        break;
+    case TDrawMode::Stretch:
+        break;
+    case TDrawMode::Center: {
+        const int cx = (r.left + r.right) / 2;
+        const int cy = (r.top + r.bottom) / 2;
+        t = RECT{cx - gw / 2, cy - gh / 2, cx + gw / 2, cy + gh / 2};
+        break;
+    }
+    case TDrawMode::CenterFill:
+    case TDrawMode::Center3Fill: {
+        t = Proportional(r, gw, gh, true);
+        const int parts = mode == TDrawMode::CenterFill ? 2 : 3;
+        MoveRect(t, -((t.right - t.left) - rw) / parts, -((t.bottom - t.top) - rh) / parts);
+        break;
+    }
+    case TDrawMode::CenterFit:
+        t = Proportional(r, gw, gh, false);
+        MoveRect(t, (rw - (t.right - t.left)) / 2, (rh - (t.bottom - t.top)) / 2);
+        break;
+    case TDrawMode::Normal:
+        t = RECT{r.left, r.top, r.left + gw, r.top + gh};
+        break;
+    case TDrawMode::Tile:
+        for (int y = r.top; y < r.bottom; y += gh)
+            for (int x = r.left; x < r.right; x += gw)
+                rects.push_back(RECT{x, y, x + gw, y + gh});
+        if (rects.empty())
+            rects.push_back(RECT{r.left, r.top, r.left + gw, r.top + gh});
+        break;
+    }
+    if (mode != TDrawMode::Tile)
+        rects.push_back(t);
+    if (margin != 0)
+        for (RECT& each : rects) {
+            each.left += margin;
+            each.top += margin;
+            each.right -= margin;
+            each.bottom -= margin;
+        }
+    return rects;
 }
 
 // ---- text ---------------------------------------------------------------------------------------

@@ -4,6 +4,10 @@
 // The blur works on 24-bit pixel rows; its result is defined by a double-precision weighted sum per
 // channel, which the fast path reproduces bit for bit (see GaussianBlurPixels).
 
+#include "Tarn.Graphics.h"
+
+#include <windows.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +37,14 @@ FXBlurKernel MakeGaussianKernel(double radius);
 // Blurs 24-bit pixels in place: every row, then every column. Row y starts at bits + y * stride
 // (stride is negative for bottom-up storage) and holds width blue-green-red triples.
 void GaussianBlurPixels(std::uint8_t* bits, int width, int height, std::ptrdiff_t stride, const FXBlurKernel& kernel);
+
+// ---- picture placement --------------------------------------------------------------------------
+
+using Tarn::Graphics::TDrawMode;
+
+// The rectangles to draw a picture of the given size into (several for Tile, none for an empty
+// picture), each shrunk by the margin.
+std::vector<RECT> GetDrawModeRects(const RECT& rect, int graphicWidth, int graphicHeight, TDrawMode mode, int margin);
 
 // ---- text ---------------------------------------------------------------------------------------
 
