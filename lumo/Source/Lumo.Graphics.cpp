@@ -1,6 +1,8 @@
 #include "Lumo.Graphics.h"
 
 #include "Cl.Math.h"
+#include "Cl.SysUtils.h"
+#include "Lumo.GDI.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,6 +188,36 @@ void GaussianBlurPixels(std::uint8_t* bits, int width, int height, std::ptrdiff_
     }
 }
 
+void GaussianBlur(Cl::Graphics::TBitmap* bitmap, double radius)
+{
+    if (bitmap->PixelFormat() != Cl::Graphics::TPixelFormat::pf24bit)
+        throw Cl::SysUtils::EInvalidGraphic(L"GaussianBlur only works for 24-bit bitmaps");
+    if (bitmap->Empty())
+        return;
+    GdiFlush(); // GDI may still be writing to the pixels
+    auto* top = static_cast<std::uint8_t*>(bitmap->ScanLine(0));
+    const std::ptrdiff_t stride =
+        bitmap->Height() > 1 ? static_cast<std::uint8_t*>(bitmap->ScanLine(1)) - top : bitmap->ScanLineSize();
+    GaussianBlurPixels(top, bitmap->Width(), bitmap->Height(), stride, MakeGaussianKernel(radius));
+}
+
+void BlurBitmap(Cl::Graphics::TBitmap* bitmap, double radius, int factor, bool highQuality)
+{
+    if (bitmap->Empty())
+        return;
+    factor = std::max(factor, 1);
+    Cl::Graphics::TBitmap small(std::max(bitmap->Width() / factor, 4), std::max(bitmap->Height() / factor, 4),
+                                Cl::Graphics::TPixelFormat::pf24bit);
+    const RECT smallRect{0, 0, small.Width(), small.Height()};
+    if (highQuality)
+        GDI::DrawHighQuality(small.Canvas()->Handle(), smallRect, bitmap, 255, false, true);
+    else
+        small.Canvas()->StretchDraw(smallRect, bitmap);
+    GaussianBlur(&small, radius);
+    GDI::DrawHighQuality(bitmap->Canvas()->Handle(), RECT{0, 0, bitmap->Width(), bitmap->Height()}, &small, 255, false,
+                         true);
+}
+
 // ---- picture placement --------------------------------------------------------------------------
 
 namespace {
@@ -280,6 +312,20 @@ std::vector<RECT> GetDrawModeRects(const RECT& rect, int graphicWidth, int graph
     return rects;
 }
 
+std::vector<RECT> GetDrawModeRects(const RECT& rect, Cl::Graphics::TGraphic* graphic, TDrawMode mode, int margin)
+{
+    if (graphic == nullptr || graphic->Empty())
+        return {};
+    return GetDrawModeRects(rect, graphic->Width(), graphic->Height(), mode, margin);
+}
+
+void DrawGraphicInRect(Cl::Graphics::TCanvas* canvas, const RECT& rect, Cl::Graphics::TGraphic* graphic, TDrawMode mode,
+                       int margin)
+{
+    for (const RECT& target : GetDrawModeRects(rect, graphic, mode, margin))
+        canvas->StretchDraw(target, graphic);
+}
+
 // ---- text ---------------------------------------------------------------------------------------
 
 std::vector<std::wstring> SplitByDelimiters(const std::wstring& text, const std::wstring& delimiter)
@@ -359,6 +405,150 @@ std::vector<std::wstring> WrapTextLines(const std::wstring& text, int width, con
         used += itemWidth;
     }
     return lines;
+}
+
+std::vector<std::wstring> WrapTextLines(Cl::Graphics::TCanvas* canvas, const std::wstring& text, const RECT& rect)
+{
+    return WrapTextLines(text, rect.right - rect.left,
+                         [canvas](const std::wstring& item) { return canvas->TextWidth(item); });
+}
+
+int GetLineHeight(Cl::Graphics::TCanvas* canvas, const std::wstring& text)
+{
+    const int height = canvas->TextHeight(text);
+    return height != 0 ? height : canvas->TextHeight(L"|");
+}
+
+namespace {
+
+using Cl::Graphics::TTextFormat;
+using Cl::Graphics::TTextFormats;
+using Types::FXTextFlag;
+using Types::FXTextFlags;
+
+RECT Shrunk(const RECT& rect, int margin)
+{
+    return RECT{rect.left + margin, rect.top + margin, rect.right - margin, rect.bottom - margin};
+}
+
+// Auto wraps only text that does not fit on one line.
+FXTextFlags EffectiveFlags(Cl::Graphics::TCanvas* canvas, const RECT& rect, const std::wstring& text, FXTextFlags flags)
+{
+    if (flags.Contains(FXTextFlag::Auto) && canvas->TextWidth(text) > rect.right - rect.left)
+        flags.Include(FXTextFlag::WordWrap);
+    return flags;
+}
+
+TTextFormat Formats(FXTextFlags flags)
+{
+    const bool wrapped = flags.Contains(FXTextFlag::WordWrap);
+    TTextFormat format;
+    if (!wrapped) {
+        format.Include(TTextFormats::tfSingleLine);
+        if (flags.Contains(FXTextFlag::VerticalCenter))
+            format.Include(TTextFormats::tfVerticalCenter);
+        if (flags.Contains(FXTextFlag::Bottom))
+            format.Include(TTextFormats::tfBottom);
+    } else if (flags.Contains(FXTextFlag::Left)) {
+        format.Include(TTextFormats::tfLeft);
+    }
+    if (flags.Contains(FXTextFlag::Center))
+        format.Include(TTextFormats::tfCenter);
+    if (flags.Contains(FXTextFlag::Right))
+        format.Include(TTextFormats::tfRight);
+    if (flags.Contains(FXTextFlag::NoClip))
+        format.Include(TTextFormats::tfNoClip);
+    if (flags.Contains(FXTextFlag::TrimPath))
+        format.Include(TTextFormats::tfPathEllipsis);
+    if (flags.Contains(FXTextFlag::TrimCutoff))
+        format.Include(TTextFormats::tfEndEllipsis);
+    if (flags.Contains(FXTextFlag::TrimWord))
+        format.Include(TTextFormats::tfWordEllipsis);
+    if (!flags.Contains(FXTextFlag::ShowAccelChar))
+        format.Include(TTextFormats::tfNoPrefix);
+    return format;
+}
+
+// The top of a block of wrapped lines of the given total height.
+int BlockTop(const RECT& rect, FXTextFlags flags, int total)
+{
+    const int height = rect.bottom - rect.top;
+    int y = 0;
+    if (flags.Contains(FXTextFlag::VerticalCenter))
+        y = static_cast<int>(Cl::Math::Round(height / 2.0 - total / 2.0));
+    if (flags.Contains(FXTextFlag::Bottom))
+        y = height - (y + total);
+    return y + rect.top;
+}
+
+} // namespace
+
+void DrawTextRect(Cl::Graphics::TCanvas* canvas, const RECT& rect, const std::wstring& text, FXTextFlags flags,
+                  int margin)
+{
+    const RECT area = margin != 0 ? Shrunk(rect, margin) : rect;
+    if (text.empty())
+        return;
+    flags = EffectiveFlags(canvas, area, text, flags);
+    const TTextFormat format = Formats(flags);
+    if (!flags.Contains(FXTextFlag::WordWrap)) {
+        RECT target = area;
+        canvas->TextRect(target, text, format);
+        return;
+    }
+    const std::vector<std::wstring> lines = WrapTextLines(canvas, text, area);
+    int total = 0;
+    if (flags.Contains(FXTextFlag::VerticalCenter) || flags.Contains(FXTextFlag::Bottom))
+        for (const std::wstring& line : lines)
+            total += GetLineHeight(canvas, line);
+    int y = BlockTop(area, flags, total);
+    for (const std::wstring& line : lines) {
+        const int h = GetLineHeight(canvas, line);
+        RECT target{area.left, y, area.right, y + h};
+        canvas->TextRect(target, line, format);
+        y += h;
+    }
+}
+
+RECT GetTextRect(Cl::Graphics::TCanvas* canvas, const RECT& rect, const std::wstring& text, FXTextFlags flags,
+                 int margin)
+{
+    RECT area = margin != 0 ? Shrunk(rect, margin) : rect;
+    if (text.empty())
+        return area;
+    flags = EffectiveFlags(canvas, area, text, flags);
+    if (!flags.Contains(FXTextFlag::WordWrap))
+        return area;
+    const std::vector<std::wstring> lines = WrapTextLines(canvas, text, area);
+    // The block is placed by the lines' plain text heights but is as tall as their line heights,
+    // which differ only for empty lines.
+    int plain = 0;
+    int tall = 0;
+    for (const std::wstring& line : lines) {
+        plain += canvas->TextHeight(line);
+        tall += GetLineHeight(canvas, line);
+    }
+    area.top = BlockTop(area, flags, plain);
+    area.bottom = area.top + tall;
+    return area;
+}
+
+int GetFontHeightToFit(Cl::Graphics::TCanvas* canvas, const std::wstring& text, int width, int height)
+{
+    if (text.empty())
+        return 0;
+    Cl::Graphics::TFont* font = canvas->Font();
+    font->SetHeight(-10);
+    SIZE extent{};
+    do {
+        font->SetHeight(font->Height() - 1);
+        extent = canvas->TextExtent(text);
+    } while (extent.cx < width && extent.cy < height);
+    do {
+        font->SetHeight(font->Height() + 1);
+        extent = canvas->TextExtent(text);
+    } while (!(extent.cx <= width && extent.cy <= height) && font->Height() < 1);
+    return font->Height();
 }
 
 } // namespace Lumo::Graphics

@@ -152,8 +152,9 @@ TEST_P(BlurPixels, EqualsThePlainComputationByteForByte)
     for (std::size_t i = 0; i < actual.size(); ++i)
         differing += actual[i] != expected[i];
     EXPECT_EQ(differing, 0);
-    if (c.Radius >= 0.3)
+    if (c.Radius >= 0.3) {
         EXPECT_NE(actual, image) << "the blur changed nothing";
+    }
 }
 
 // Small radii take the plain order of summation, the others the paired integer sums; sizes below
