@@ -1,6 +1,9 @@
 // The blur against a plain, unoptimised computation of the same definition.
 #include "Lumo.Graphics.h"
 
+#include "Cl.SysUtils.h"
+#include "Lumo.GDI.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,6 +195,104 @@ TEST(BlurPixels, WhiteStaysWhite)
         EXPECT_TRUE(std::all_of(white.begin(), white.end(), [](std::uint8_t v) { return v == 255; }))
             << "radius " << radius;
     }
+}
+
+// ---- on bitmaps ----------------------------------------------------------------------------------
+
+using Cl::Graphics::TBitmap;
+using Cl::Graphics::TPixelFormat;
+
+// Pixels of a 24-bit bitmap as top-down rows of width * 3 bytes, without the row padding.
+std::vector<std::uint8_t> PixelsOf(TBitmap& bitmap)
+{
+    GdiFlush();
+    std::vector<std::uint8_t> pixels;
+    const int bytes = bitmap.PixelFormat() == TPixelFormat::pf32bit ? 4 : 3;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(bitmap.ScanLine(y));
+        pixels.insert(pixels.end(), row, row + bitmap.Width() * bytes);
+    }
+    return pixels;
+}
+
+void SetPixels(TBitmap& bitmap, const std::vector<std::uint8_t>& pixels)
+{
+    GdiFlush();
+    const int bytes = bitmap.PixelFormat() == TPixelFormat::pf32bit ? 4 : 3;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        std::copy_n(pixels.begin() + y * bitmap.Width() * bytes, bitmap.Width() * bytes,
+                    static_cast<std::uint8_t*>(bitmap.ScanLine(y)));
+}
+
+TEST(GaussianBlur, BlursA24BitBitmapLikeThePlainComputation)
+{
+    // 13 pixels make rows of 39 bytes padded to 40.
+    TBitmap bitmap(13, 11, TPixelFormat::pf24bit);
+    const std::vector<std::uint8_t> image = RandomImage(13, 11, 21);
+    SetPixels(bitmap, image);
+    Lumo::Graphics::GaussianBlur(&bitmap, 2.5);
+    EXPECT_EQ(PixelsOf(bitmap), PlainBlur(image, 13, 11, 2.5));
+}
+
+TEST(GaussianBlur, WhiteBitmapStaysWhite)
+{
+    TBitmap bitmap(40, 30, TPixelFormat::pf24bit);
+    SetPixels(bitmap, std::vector<std::uint8_t>(40 * 30 * 3, 255));
+    Lumo::Graphics::GaussianBlur(&bitmap, 8);
+    const std::vector<std::uint8_t> pixels = PixelsOf(bitmap);
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t v) { return v == 255; }));
+}
+
+TEST(GaussianBlur, RefusesOther32BitBitmapsAndLeavesThemAlone)
+{
+    TBitmap bitmap(6, 5, TPixelFormat::pf32bit);
+    std::vector<std::uint8_t> image(6 * 5 * 4);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(i * 37);
+    SetPixels(bitmap, image);
+    try {
+        Lumo::Graphics::GaussianBlur(&bitmap, 3);
+        FAIL() << "no error";
+    } catch (const Cl::SysUtils::Exception& error) {
+        EXPECT_EQ(error.Message(), L"GaussianBlur only works for 24-bit bitmaps");
+    }
+    EXPECT_EQ(PixelsOf(bitmap), image);
+}
+
+TEST(BlurBitmap, BlursAReducedCopyAndScalesItBack)
+{
+    // A 30 x 20 bitmap with factor 10 is blurred as a 4 x 4 copy (3 x 2 raised to the minimum of 4).
+    auto make = [] {
+        auto bitmap = std::make_unique<TBitmap>(30, 20, TPixelFormat::pf24bit);
+        SetPixels(*bitmap, RandomImage(30, 20, 8));
+        return bitmap;
+    };
+    auto blurred = make();
+    Lumo::Graphics::BlurBitmap(blurred.get(), 3, 10, false);
+
+    auto expected = make();
+    TBitmap small(4, 4, TPixelFormat::pf24bit);
+    small.Canvas()->StretchDraw(RECT{0, 0, 4, 4}, expected.get());
+    Lumo::Graphics::GaussianBlur(&small, 3);
+    Lumo::GDI::DrawHighQuality(expected->Canvas()->Handle(), RECT{0, 0, 30, 20}, &small, 255, false, true);
+
+    EXPECT_EQ(PixelsOf(*blurred), PixelsOf(*expected));
+    EXPECT_NE(PixelsOf(*blurred), PixelsOf(*make()));
+}
+
+TEST(BlurBitmap, FactorBelowOneBlursAtFullSize)
+{
+    auto blurred = std::make_unique<TBitmap>(12, 10, TPixelFormat::pf24bit);
+    SetPixels(*blurred, RandomImage(12, 10, 4));
+    auto expected = std::make_unique<TBitmap>(12, 10, TPixelFormat::pf24bit);
+    SetPixels(*expected, RandomImage(12, 10, 4));
+
+    Lumo::Graphics::BlurBitmap(blurred.get(), 2, 0, true);
+    TBitmap copy(12, 10, TPixelFormat::pf24bit);
+    Lumo::GDI::DrawHighQuality(copy.Canvas()->Handle(), RECT{0, 0, 12, 10}, expected.get(), 255, false, true);
+    Lumo::Graphics::GaussianBlur(&copy, 2);
+    Lumo::GDI::DrawHighQuality(expected->Canvas()->Handle(), RECT{0, 0, 12, 10}, &copy, 255, false, true);
+    EXPECT_EQ(PixelsOf(*blurred), PixelsOf(*expected));
 }
 
 } // namespace
