@@ -25,18 +25,9 @@ namespace Lumo::GDI {
 
 namespace {
 
-ULONG_PTR GdiPlusToken = 0;
-
-// A GDI+ bitmap over the pixel memory of one of our device-independent bitmaps, top row first.
-// Bottom-up storage puts the top row last, hence the negative stride.
 std::unique_ptr<Gdiplus::Bitmap> WrapPixels(TBitmap* bitmap)
 {
-    const bool alpha = bitmap->PixelFormat() == Cl::Graphics::TPixelFormat::pf32bit;
-    const int stride = alpha ? 4 * bitmap->Width() : bitmap->ScanLineSize();
-    GdiFlush(); // GDI may still be writing to these pixels
-    return std::make_unique<Gdiplus::Bitmap>(bitmap->Width(), bitmap->Height(), -stride,
-                                             alpha ? PixelFormat32bppPARGB : PixelFormat24bppRGB,
-                                             static_cast<BYTE*>(bitmap->ScanLine(0)));
+    return Tarn::GDI::WrapBitmapPixels(bitmap);
 }
 
 // Some GDI+ implementations (Wine's among them) ignore the smoothing mode and fill whole pixels.
@@ -135,30 +126,6 @@ float PenWidth(const Gdiplus::Pen* pen)
 
 } // namespace
 
-void StartGdiPlus()
-{
-    if (GdiPlusToken != 0)
-        return;
-    Gdiplus::GdiplusStartupInput input;
-    if (Gdiplus::GdiplusStartup(&GdiPlusToken, &input, nullptr) != Gdiplus::Ok) {
-        GdiPlusToken = 0;
-        throw Cl::SysUtils::EOutOfResources(L"GDI+ could not be started");
-    }
-}
-
-void StopGdiPlus()
-{
-    if (GdiPlusToken == 0)
-        return;
-    Gdiplus::GdiplusShutdown(GdiPlusToken);
-    GdiPlusToken = 0;
-}
-
-bool GdiPlusStarted()
-{
-    return GdiPlusToken != 0;
-}
-
 void PrepareAlphaBitmap(TBitmap* bitmap, int width, int height)
 {
     bitmap->SetPixelFormat(Cl::Graphics::TPixelFormat::pf32bit);
@@ -231,38 +198,16 @@ void GDILine(TCanvas* canvas, const Types::FXLine& line, const Gdiplus::Pen* pen
     });
 }
 
+// The framework draws bitmaps exactly as the utility library does.
 void DrawHighQuality(HDC target, const TRect& rect, TBitmap* bitmap, std::uint8_t opacity, bool highQuality,
                      bool tileEdges)
 {
-    if (bitmap == nullptr || bitmap->Empty())
-        return;
-    Gdiplus::Graphics graphics(target);
-    graphics.SetSmoothingMode(Gdiplus::SmoothingModeDefault);
-    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-    graphics.SetInterpolationMode(highQuality ? Gdiplus::InterpolationModeHighQuality
-                                              : Gdiplus::InterpolationModeHighQualityBilinear);
-    std::unique_ptr<Gdiplus::Bitmap> source = WrapPixels(bitmap);
-    const Gdiplus::Rect destination(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    if (opacity != 255 || tileEdges) {
-        Gdiplus::ColorMatrix matrix = {{{1, 0, 0, 0, 0},
-                                        {0, 1, 0, 0, 0},
-                                        {0, 0, 1, 0, 0},
-                                        {0, 0, 0, static_cast<Gdiplus::REAL>(opacity / 255.0), 0},
-                                        {0, 0, 0, 0, 1}}};
-        Gdiplus::ImageAttributes attributes;
-        attributes.SetColorMatrix(&matrix);
-        if (tileEdges)
-            attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY, Gdiplus::Color(0xFF000000));
-        graphics.DrawImage(source.get(), destination, 0, 0, bitmap->Width(), bitmap->Height(), Gdiplus::UnitPixel,
-                           &attributes);
-    } else {
-        graphics.DrawImage(source.get(), destination, 0, 0, bitmap->Width(), bitmap->Height(), Gdiplus::UnitPixel);
-    }
+    Tarn::GDI::DrawHighQuality(target, rect, bitmap, opacity, highQuality, tileEdges);
 }
 
 void DrawHighQuality(TCanvas* canvas, const TRect& rect, TBitmap* bitmap, std::uint8_t opacity, bool highQuality)
 {
-    DrawHighQuality(canvas->Handle(), rect, bitmap, opacity, highQuality, false);
+    Tarn::GDI::DrawHighQuality(canvas->Handle(), rect, bitmap, opacity, highQuality, false);
 }
 
 void CopyRectWithOpacity(TCanvas* dest, const TRect& destRect, TCanvas* source, const TRect& sourceRect,
