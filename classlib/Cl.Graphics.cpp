@@ -1,5 +1,7 @@
 #include "Cl.Graphics.h"
 
+#include "Cl.PngImage.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
@@ -1169,11 +1171,15 @@ std::unique_ptr<TGraphic> TPicture::CreateGraphicFor(std::span<const std::uint8_
     const auto starts = [&](std::initializer_list<std::uint8_t> signature) {
         return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
     };
+    if (starts({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}))
+        return std::make_unique<PngImage::TPngImage>();
     if (starts({'B', 'M'}))
         return std::make_unique<TBitmap>();
     std::wstring ext = extension;
     for (auto& c : ext)
         c = static_cast<wchar_t>(std::towlower(c));
+    if (ext == L".png")
+        return std::make_unique<PngImage::TPngImage>();
     if (ext == L".bmp" || ext == L".dib")
         return std::make_unique<TBitmap>();
     return nullptr;
