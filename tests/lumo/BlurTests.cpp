@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -139,6 +140,11 @@ struct TBlurCase {
     int Width, Height;
     double Radius;
 };
+
+std::ostream& operator<<(std::ostream& out, const TBlurCase& c)
+{
+    return out << c.Width << " x " << c.Height << ", radius " << c.Radius;
+}
 
 class BlurPixels : public testing::TestWithParam<TBlurCase> {};
 
