@@ -31,27 +31,34 @@ std::unique_ptr<Gdiplus::Bitmap> WrapPixels(TBitmap* bitmap)
 }
 
 // Some GDI+ implementations (Wine's among them) ignore the smoothing mode and fill whole pixels.
-// Asked once: a small disc drawn smoothed must leave pixels that are only partly covered.
+// Asked once GDI+ runs: a small disc drawn smoothed must leave pixels that are only partly covered.
+bool ProbeSmoothing()
+{
+    Gdiplus::Bitmap probe(8, 8, PixelFormat32bppPARGB);
+    if (probe.GetLastStatus() != Gdiplus::Ok)
+        return false;
+    {
+        Gdiplus::Graphics graphics(&probe);
+        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+        graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+        Gdiplus::SolidBrush brush(Gdiplus::Color(0xFFFFFFFF));
+        graphics.FillEllipse(&brush, 0.5f, 0.5f, 6.3f, 6.3f);
+    }
+    for (INT y = 0; y < 8; ++y)
+        for (INT x = 0; x < 8; ++x) {
+            Gdiplus::Color pixel;
+            probe.GetPixel(x, y, &pixel);
+            if (pixel.GetA() != 0 && pixel.GetA() != 255)
+                return true;
+        }
+    return false;
+}
+
 bool PlatformSmoothsEdges()
 {
-    static const bool smooths = [] {
-        Gdiplus::Bitmap probe(8, 8, PixelFormat32bppPARGB);
-        {
-            Gdiplus::Graphics graphics(&probe);
-            graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
-            graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-            Gdiplus::SolidBrush brush(Gdiplus::Color(0xFFFFFFFF));
-            graphics.FillEllipse(&brush, 0.5f, 0.5f, 6.3f, 6.3f);
-        }
-        for (UINT y = 0; y < 8; ++y)
-            for (UINT x = 0; x < 8; ++x) {
-                Gdiplus::Color pixel;
-                probe.GetPixel(static_cast<INT>(x), static_cast<INT>(y), &pixel);
-                if (pixel.GetA() != 0 && pixel.GetA() != 255)
-                    return true;
-            }
-        return false;
-    }();
+    if (!GdiPlusStarted())
+        return false; // nothing draws anyway; ask again once GDI+ runs
+    static const bool smooths = ProbeSmoothing();
     return smooths;
 }
 
