@@ -180,6 +180,33 @@ int main()
     const TResult plainSmall = Measure(picture, width, height, 10, [](TBitmap& b) { PlainBlurBitmap(b, 8, 10); });
     ok = Report("BlurBitmap 1920x1080 radius 8 factor 10", fastSmall, plainSmall) && ok;
 
+    // Where BlurBitmap's time goes: the two scalings are the platform's, the blur of the copy is ours.
+    {
+        TBitmap source(width, height, TPixelFormat::pf24bit);
+        Load(source, picture);
+        TBitmap small(width / 10, height / 10, TPixelFormat::pf24bit);
+        auto time = [](const std::function<void()>& step) {
+            double best = 1e300;
+            for (int run = 0; run < 10; ++run) {
+                const auto start = std::chrono::steady_clock::now();
+                step();
+                GdiFlush();
+                best = std::min(
+                    best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            }
+            return best;
+        };
+        const double down = time([&] {
+            small.Canvas()->StretchDraw(RECT{0, 0, small.Width(), small.Height()}, &source);
+        });
+        const double blur = time([&] { Lumo::Graphics::GaussianBlur(&small, 8); });
+        const double up = time([&] {
+            Lumo::GDI::DrawHighQuality(source.Canvas()->Handle(), RECT{0, 0, width, height}, &small, 255, false, true);
+        });
+        std::printf("  of which: scaling down %.2f ms, blurring the 192x108 copy %.2f ms, scaling back %.2f ms\n", down,
+                    blur, up);
+    }
+
     Lumo::GDI::StopGdiPlus();
     return ok ? 0 : 1;
 }
