@@ -130,6 +130,10 @@ double CalculateAnimationValue(FXAnimationKind Kind, std::int32_t Step, std::int
     case FXAnimationKind::SinusArc:
         if (p <= 0.5)
             return std::sin(p * Pi) / 2.0 * Delta;
+        // The sine of 2 pi is not 0 in double precision; the arc would end a hair short of Delta,
+        // and an integer run truncated one short of its end value.
+        if (p == 1.0)
+            return Delta;
         return (std::sin((p + 1.0) * Pi) / 2.0 + 1.0) * Delta;
     case FXAnimationKind::Wobbly:
         return std::sin(p * 6.283185307179586) * Delta;
