@@ -438,6 +438,11 @@ TEST(AnimIntAni, DeliversEveryStepThenTheLastAgainThenDoneOnTheMainThread)
     TAniRecord record;
     Record(ani, record);
     EXPECT_FALSE(ani.Running());
+    int notRunning = 0;
+    ani.SetOnDone([&] {
+        ++record.Done;
+        notRunning += !ani.Running();
+    });
     ani.Start();
     ASSERT_TRUE(PumpUntil([&] { return record.Done > 0; }));
     ani.WaitFor();
@@ -448,6 +453,7 @@ TEST(AnimIntAni, DeliversEveryStepThenTheLastAgainThenDoneOnTheMainThread)
     EXPECT_EQ(record.Values, expected);
     EXPECT_EQ(record.Percents.back(), 1.0);
     EXPECT_EQ(record.Done, 1);
+    EXPECT_EQ(notRunning, 0);
     EXPECT_EQ(record.ValuesAfterDone, 0);
     for (DWORD thread : record.Threads)
         EXPECT_EQ(thread, GetCurrentThreadId());
