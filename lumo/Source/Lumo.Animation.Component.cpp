@@ -349,7 +349,7 @@ FXIntAnim::~FXIntAnim()
 const TClassInfo& FXIntAnim::StaticClassInfo()
 {
     static const TClassInfo info = TClassInfoBuilder<FXIntAnim>(L"FXIntAnim", &FXAnimationController::StaticClassInfo())
-                                       .Integer(L"StartValue", &FXIntAnim::StartValue, &FXIntAnim::SetStartValue)
+                                       .Integer(L"StartValue", &FXIntAnim::StartValue, &FXIntAnim::SetStartValue, 0)
                                        .Integer(L"EndValue", &FXIntAnim::EndValue, &FXIntAnim::SetEndValue)
                                        .Integer(L"CurrentValue", &FXIntAnim::CurrentValue, nullptr)
                                        .Creatable()

@@ -4,6 +4,7 @@
 #include "Lumo.AnimColection.h"
 #include "Lumo.Animation.Main.h"
 
+#include <algorithm>
 #include <array>
 
 namespace Lumo::Animations {
@@ -81,10 +82,11 @@ void TIntAni::Execute()
     Animation::Main::IAnimationTimer& timer = Animation::Main::AnimationTimer();
     timer.Sleep(FDelayStartTime);
 
-    const std::uint8_t steps = FStep;
+    // No steps or no duration would divide by zero: one step, or the whole distance at once.
+    const std::uint32_t steps = std::max<std::uint32_t>(FStep, 1);
     const auto pause = static_cast<std::uint32_t>(Cl::Math::Round(static_cast<double>(duration) / steps));
     for (std::uint32_t i = 1; i <= steps; ++i) {
-        const double percent = static_cast<double>(i * pause) / duration;
+        const double percent = duration == 0 ? 1.0 : static_cast<double>(i * pause) / duration;
         FPercent = percent;
         const float f = AniFunction(static_cast<float>(percent));
         CurrentValue = static_cast<std::int32_t>(startValue + Cl::Math::Round(static_cast<double>(deltaValue) * f));

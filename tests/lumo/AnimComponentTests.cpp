@@ -422,6 +422,7 @@ TEST_F(AnimComponent, PublishedPropertiesStreamAndCreate)
     EXPECT_TRUE(TI::IsStoredProp(*Anim, *TI::GetPropInfo(*Anim, L"Kind")));
     EXPECT_FALSE(TI::IsStoredProp(*Anim, *TI::GetPropInfo(*Anim, L"LatencyCanSkipSteps")));
     EXPECT_TRUE(TI::IsStoredProp(*Anim, *TI::GetPropInfo(*Anim, L"EndValue")));
+    EXPECT_FALSE(TI::IsStoredProp(*Anim, *TI::GetPropInfo(*Anim, L"StartValue")));
     EXPECT_FALSE(TI::GetPropInfo(*Anim, L"Percent")->IsWritable());
     EXPECT_FALSE(TI::GetPropInfo(*Anim, L"CurrentValue")->IsWritable());
     TI::SetObjectProp(*Anim, L"Component", nullptr);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -480,6 +481,9 @@ TEST(AnimIntAni, StepPauseAndValuesRoundHalfToEven)
         // 2.5 ms per step round down to 2, 3.5 up to 4.
         {10, 4, 100, {20, 40, 60, 80, 80}, 2, {0.2, 0.4, 0.6, 0.8, 0.8}},
         {14, 4, 100, {29, 57, 86, 114, 114}, 4, {4 / 14.0, 8 / 14.0, 12 / 14.0, 16 / 14.0, 16 / 14.0}},
+        // Planning with no step or no time would divide by zero: one step, or the end at once.
+        {10, 0, 100, {100, 100}, 10, {1.0, 1.0}},
+        {0, 2, 100, {100, 100, 100}, 0, {1.0, 1.0, 1.0}},
     };
     for (const auto& c : cases) {
         TFakeTimer timer;
@@ -494,7 +498,7 @@ TEST(AnimIntAni, StepPauseAndValuesRoundHalfToEven)
         ani.WaitFor();
         EXPECT_EQ(record.Values, c.Values) << c.Duration << " ms in " << int(c.Step);
         EXPECT_EQ(record.Percents, c.Percents) << c.Duration << " ms in " << int(c.Step);
-        auto sleeps = Repeat(c.Pause, c.Step);
+        auto sleeps = Repeat(c.Pause, std::max<std::size_t>(c.Step, 1));
         sleeps.insert(sleeps.begin(), 0);
         EXPECT_EQ(timer.Sleeps(), sleeps) << c.Duration << " ms in " << int(c.Step);
     }
