@@ -50,7 +50,8 @@ thread_local TThread* CurrentThreadObject = nullptr;
 LRESULT CALLBACK SyncWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CL_SYNCHRONIZE) {
-        CheckSynchronize();
+        // Only a queued call can throw here; a blocking call's error went back to its worker.
+        Classes::GuardedCall(nullptr, [] { CheckSynchronize(); });
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -100,6 +101,7 @@ public:
     {
         SetFreeOnTerminate(true);
     }
+    ~TAnonymousThread() override { StopAndWait(); }
 
 protected:
     void Execute() override { FProc(); }
@@ -226,11 +228,18 @@ TThread::~TThread()
         WaitForSingleObject(FHandle.Get(), INFINITE);
         return;
     }
-    if (!FFinished.load() || WaitForSingleObject(FHandle.Get(), 0) != WAIT_OBJECT_0) {
-        Terminate();
-        FFreeOnTerminate = false;
-        WaitFor();
-    }
+    StopAndWait();
+}
+
+void TThread::StopAndWait()
+{
+    if (!FStarted.load() || GetCurrentThreadId() == FThreadID)
+        return;
+    if (WaitForSingleObject(FHandle.Get(), 0) == WAIT_OBJECT_0)
+        return;
+    Terminate();
+    FFreeOnTerminate = false;
+    WaitFor();
 }
 
 void TThread::AfterConstruction()

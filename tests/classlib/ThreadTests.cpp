@@ -43,6 +43,7 @@ public:
     }
     ~TLambdaThread() override
     {
+        StopAndWait(); // FBody must outlive the run
         if (FDestroyed)
             ++*FDestroyed;
     }
@@ -428,6 +429,29 @@ TEST(Thread, SynchronizeAndCheckSynchronizeOnTheMainThread)
     });
     thread->Start();
     ASSERT_TRUE(PumpUntil([&] { return wrongThread.load(); }));
+}
+
+TEST(Thread, AfterFinalizingTheMainThreadSynchronizeFailsInsteadOfHanging)
+{
+    FinalizeMainThread();
+    bool refused = false;
+    TLambdaThread worker([&](TLambdaThread& self) {
+        try {
+            self.Synchronize([] {});
+        } catch (const EThread&) {
+            refused = true;
+        }
+    });
+    worker.Start();
+    worker.WaitFor();
+    InitializeMainThread();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(MainThreadID(), GetCurrentThreadId());
+
+    TLambdaThread again([](TLambdaThread& self) { self.Synchronize([] {}); });
+    again.Start();
+    again.WaitFor();
+    EXPECT_FALSE(again.FatalException()) << "synchronizing works again after a new start-up";
 }
 
 TEST(Event, WaitResults)
