@@ -45,12 +45,11 @@ TAnimationThread::TAnimationThread(FXAnimationController* AAnimation) : TThread(
 
 TAnimationThread::~TAnimationThread()
 {
-    // The run uses this object's hold signal, so it has to be over before the fields go.
-    if (Started() && WaitForSingleObject(Handle(), 0) != WAIT_OBJECT_0) {
-        Terminate();
-        Release();
-        WaitFor();
-    }
+    // The run uses this object's hold signal, so it has to be over before the fields go; a held
+    // run is let go so that it can see the terminate request.
+    Terminate();
+    Release();
+    StopAndWait();
 }
 
 void TAnimationThread::Hold()

@@ -55,6 +55,12 @@ TIntAni::TIntAni(bool FreeOnFinish, TAniKind aAniKind, TAniFunctionKind aAniFunc
     UpdateFunction();
 }
 
+TIntAni::~TIntAni()
+{
+    // The run uses the callbacks and the curve held here; it must be over before they go.
+    StopAndWait();
+}
+
 bool TIntAni::UpdateFunction()
 {
     return SelectAniFunction(FAniKind, FAniFunctionKind, AniFunction);

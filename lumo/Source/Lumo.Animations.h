@@ -39,6 +39,8 @@ public:
     // With FreeOnFinish the object frees itself when its run ends: never touch it after OnDone.
     TIntAni(bool FreeOnFinish, TAniKind aAniKind, TAniFunctionKind aAniFunctionKind, std::int32_t aStartValue,
             std::int32_t aDeltaValue, TAniSyncProc aSyncProc, TAniDoneProc aDoneProc);
+    // The run never looks at Terminated, so destroying a running thread waits for its whole run.
+    ~TIntAni() override;
 
     std::atomic<std::int32_t> CurrentValue{0};
 

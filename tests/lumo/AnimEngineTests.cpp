@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -596,6 +597,20 @@ TEST(AnimIntAni, FreeOnFinishThreadFreesItselfAfterDone)
     EXPECT_EQ(goneAtDone, 0);
     // Quadratic_Out at 0.25, 0.5, 0.75, 1 over 20 from 5.
     EXPECT_EQ(values, (std::vector<std::int32_t>{14, 20, 24, 25, 25}));
+}
+
+TEST(AnimIntAni, DestroyingARunningThreadWaitsForItsRun)
+{
+    TFakeTimer timer;
+    auto ani = std::make_unique<TIntAni>();
+    ani->SetDeltaValue(100);
+    TAniRecord record;
+    Record(*ani, record);
+    ani->Start();
+    ASSERT_TRUE(PumpUntil([&] { return record.Values.size() >= 3; }));
+    ani.reset();
+    EXPECT_EQ(record.Values.size(), 26u);
+    EXPECT_EQ(record.Done, 1);
 }
 
 TEST(AnimIntAni, RunsOnTheRealClock)
