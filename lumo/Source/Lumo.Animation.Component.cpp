@@ -1,7 +1,3 @@
-// windows.h renames RegisterClass to RegisterClassW; the class registry is defined under that name
-// (Cl.TypInfo.cpp sees windows.h), so this unit must see it before the registry is declared.
-#include <windows.h>
-
 #include "Lumo.Animation.Component.h"
 
 #include "Cl.Math.h"
