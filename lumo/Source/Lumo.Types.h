@@ -9,6 +9,12 @@ namespace Lumo::Types {
 
 // ---- animation ---------------------------------------------------------------------------------
 
+// State of an animation run.
+enum class FXTaskStatus { Stopped, Running, Paused };
+
+// Value curves of the asynchronous animations and the animation component.
+enum class FXAnimationKind { Linear, Exponential, ReverseExpo, Random, Spring, Sinus, SinusArc, Wobbly, Pulse };
+
 // ---- theme and colours -------------------------------------------------------------------------
 
 // ---- drawing records and text flags ------------------------------------------------------------

@@ -1,0 +1,83 @@
+#pragma once
+// Shared by the animation tests: a clock that moves only when an engine sleeps (or a test says so),
+// and a main-thread loop that runs what workers synchronize.
+
+#include "Cl.Threads.h"
+#include "Lumo.Animation.Main.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace AnimTest {
+
+// Installed for the lifetime of the object. Every sleep is recorded and advances the clock at once.
+class TFakeTimer final : public Lumo::Animation::Main::IAnimationTimer {
+public:
+    TFakeTimer() : FPrevious(Lumo::Animation::Main::SetAnimationTimer(this)) {}
+    ~TFakeTimer() override { Lumo::Animation::Main::SetAnimationTimer(FPrevious); }
+    TFakeTimer(const TFakeTimer&) = delete;
+    TFakeTimer& operator=(const TFakeTimer&) = delete;
+
+    std::uint64_t NowMs() override { return FNow.load(); }
+    void Sleep(std::uint32_t ms) override
+    {
+        {
+            std::lock_guard guard(FLock);
+            FSleeps.push_back(ms);
+        }
+        FNow += ms;
+        if (OnSleep)
+            OnSleep(ms);
+        // Lets the main thread and other workers move on, as a real sleep would.
+        ::Sleep(0);
+    }
+
+    // Time that passes inside a callback, as a slow handler would spend it.
+    void Advance(std::uint32_t ms) { FNow += ms; }
+    std::vector<std::uint32_t> Sleeps() const
+    {
+        std::lock_guard guard(FLock);
+        return FSleeps;
+    }
+
+    // Runs on the sleeping thread after each sleep; set it before the engine starts.
+    std::function<void(std::uint32_t)> OnSleep;
+
+private:
+    Lumo::Animation::Main::IAnimationTimer* FPrevious;
+    std::atomic<std::uint64_t> FNow{1'000'000};
+    mutable std::mutex FLock;
+    std::vector<std::uint32_t> FSleeps;
+};
+
+// Runs the main thread's synchronized calls until done() holds; false when the limit (which only
+// catches hangs) passed first.
+template <class Pred> bool PumpUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        Cl::Threads::CheckSynchronize(5);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    return true;
+}
+
+// Runs the main thread's loop for a while, for checks that nothing happens meanwhile.
+inline void PumpFor(std::chrono::milliseconds span)
+{
+    PumpUntil([] { return false; }, span);
+}
+
+} // namespace AnimTest
