@@ -253,4 +253,28 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent)
     theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
 }
 
+// ---- the application's exception handler ------------------------------------------------------
+
+namespace {
+TApplicationExceptionHandler& ExceptionHandler()
+{
+    static TApplicationExceptionHandler handler;
+    return handler;
+}
+} // namespace
+
+void SetApplicationHandleException(TApplicationExceptionHandler handler)
+{
+    ExceptionHandler() = std::move(handler);
+}
+
+bool ApplicationHandleException(TObject* Sender)
+{
+    const TApplicationExceptionHandler& handler = ExceptionHandler();
+    if (!handler)
+        return false;
+    handler(Sender);
+    return true;
+}
+
 } // namespace Cl::Classes

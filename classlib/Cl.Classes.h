@@ -135,4 +135,23 @@ private:
 
 bool IsValidIdent(std::wstring_view ident);
 
+// Window procedures and timer callbacks are entered from the system's own frames, which a C++
+// exception must never cross. They run their handlers through GuardedCall, which hands an escaping
+// exception to the handler the application object installs (TApplication::HandleException).
+using TApplicationExceptionHandler = std::function<void(TObject* Sender)>;
+void SetApplicationHandleException(TApplicationExceptionHandler handler);
+// Call only inside a catch block. False when no handler is installed.
+bool ApplicationHandleException(TObject* Sender);
+
+template <class F> void GuardedCall(TObject* Sender, F&& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        // Without an application object nothing can show the error: it propagates as usual.
+        if (!ApplicationHandleException(Sender))
+            throw;
+    }
+}
+
 } // namespace Cl::Classes

@@ -18,6 +18,14 @@
 #include "Cl.Sets.h"
 #include "Cl.SysUtils.h"
 
+// The system headers define RegisterClass as a macro for RegisterClassW, which would silently
+// rename this unit's RegisterClass in every file that includes them in another order. Include them
+// here once and drop the macro; Win32 code calls RegisterClassExW by its full name.
+#include <windows.h>
+#ifdef RegisterClass
+#undef RegisterClass
+#endif
+
 #include <any>
 #include <cstdint>
 #include <functional>

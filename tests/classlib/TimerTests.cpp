@@ -1,0 +1,120 @@
+#include "Cl.ExtCtrls.h"
+#include "Cl.TypInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+
+using Cl::Classes::TComponent;
+using Cl::Classes::TObject;
+using Cl::ExtCtrls::TTimer;
+namespace TypInfo = Cl::TypInfo;
+
+namespace {
+
+// Pumps the messages of the test thread for the given time, or until done() holds.
+template <class Pred> bool PumpFor(std::chrono::milliseconds limit, Pred done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+bool Never()
+{
+    return false;
+}
+
+} // namespace
+
+TEST(Timer, FiresRepeatedlyAndStopsWhenDisabled)
+{
+    TTimer timer(nullptr);
+    int ticks = 0;
+    TObject* sender = nullptr;
+    timer.SetInterval(10);
+    timer.SetOnTimer([&](TObject* s) {
+        sender = s;
+        if (++ticks == 3)
+            timer.SetEnabled(false);
+    });
+    ASSERT_TRUE(PumpFor(std::chrono::seconds(10), [&] { return ticks >= 3; }));
+    PumpFor(std::chrono::milliseconds(150), Never);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(sender, &timer);
+
+    timer.SetEnabled(true);
+    ASSERT_TRUE(PumpFor(std::chrono::seconds(10), [&] { return ticks >= 4; }));
+}
+
+TEST(Timer, DoesNotRunWithoutHandlerOrWithIntervalZero)
+{
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.SetInterval(0);
+    timer.SetOnTimer([&](TObject*) { ++ticks; });
+    PumpFor(std::chrono::milliseconds(100), Never);
+    EXPECT_EQ(ticks, 0);
+    timer.SetInterval(5);
+    EXPECT_TRUE(PumpFor(std::chrono::seconds(10), [&] { return ticks > 0; }));
+
+    timer.SetOnTimer(nullptr);
+    ticks = 0;
+    PumpFor(std::chrono::milliseconds(100), Never);
+    EXPECT_EQ(ticks, 0);
+}
+
+TEST(Timer, AHandlerMayFreeItsTimer)
+{
+    int ticks = 0;
+    auto* timer = new TTimer(nullptr);
+    timer->SetInterval(5);
+    timer->SetOnTimer([&](TObject* sender) {
+        ++ticks;
+        delete static_cast<TTimer*>(sender);
+    });
+    ASSERT_TRUE(PumpFor(std::chrono::seconds(10), [&] { return ticks > 0; }));
+    PumpFor(std::chrono::milliseconds(100), Never);
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST(Timer, PublishedPropertiesAndCreationByClassName)
+{
+    TTimer timer(nullptr);
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_EQ(timer.Interval(), 1000u);
+    for (const auto* prop : TypInfo::GetPropList(TTimer::StaticClassInfo()))
+        EXPECT_FALSE(prop->Name != L"OnTimer" && prop->Name != L"Name" && TypInfo::IsStoredProp(timer, *prop))
+            << "a fresh timer keeps its defaults: " << Cl::SysUtils::Utf8FromWide(prop->Name);
+
+    TypInfo::SetPropValue(timer, L"Interval", std::wstring(L"250"));
+    TypInfo::SetPropValue(timer, L"Enabled", std::wstring(L"False"));
+    EXPECT_EQ(timer.Interval(), 250u);
+    EXPECT_FALSE(timer.Enabled());
+    EXPECT_TRUE(TypInfo::IsStoredProp(timer, *TypInfo::GetPropInfo(timer, L"Interval")));
+    EXPECT_EQ(TypInfo::PropType(timer, L"OnTimer"), TypInfo::TTypeKind::tkMethod);
+
+    int ticks = 0;
+    Cl::Classes::TNotifyEvent handler = [&](TObject*) { ++ticks; };
+    TypInfo::SetPropValue(timer, L"OnTimer", std::any(handler));
+    ASSERT_TRUE(timer.OnTimer());
+    timer.OnTimer()(&timer);
+    EXPECT_EQ(ticks, 1);
+
+    Cl::ExtCtrls::RegisterClasses();
+    const TypInfo::TClassInfo* info = TypInfo::FindClass(L"TTimer");
+    ASSERT_NE(info, nullptr);
+    TComponent owner(nullptr);
+    TComponent* created = info->CreateInstance(&owner);
+    EXPECT_NE(dynamic_cast<TTimer*>(created), nullptr);
+    EXPECT_EQ(created->Owner(), &owner);
+}
