@@ -1,17 +1,16 @@
 #include "Lumo.ThemeManager.h"
 
+#include "Cl.ExtCtrls.h"
+#include "Cl.Forms.h"
 #include "Cl.TypInfo.h"
 #include "Lumo.Linker.h"
 #include "Lumo.Utilities.h"
 
 #include <windows.h>
 
-namespace Cl::ExtCtrls {
-class TTimer {};
-} // namespace Cl::ExtCtrls
-
 namespace Lumo::ThemeManager {
 
+using Cl::SysUtils::Exception;
 using Cl::TypInfo::TClassInfo;
 using Cl::TypInfo::TClassInfoBuilder;
 using Cl::TypInfo::TEnumInfo;
@@ -65,10 +64,11 @@ bool DesignStyleActive()
     return ActiveStyleName && ActiveStyleName() == L"Mountain_Mist";
 }
 
-std::function<void(const std::exception& E)> ExceptionDisplay = [](const std::exception& E) {
-    const auto* error = dynamic_cast<const Cl::SysUtils::Exception*>(&E);
-    const std::wstring text = error ? error->Message() : Cl::SysUtils::WideFromUtf8(E.what());
-    MessageBoxW(nullptr, text.c_str(), L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+std::function<void(const Exception& E)> ExceptionDisplay = [](const Exception& E) {
+    if (Cl::Forms::Application)
+        Cl::Forms::Application->ShowException(E);
+    else
+        MessageBoxW(nullptr, E.Message().c_str(), L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
 };
 
 FXThemeManager* ThemeManager = nullptr;
@@ -242,10 +242,58 @@ void FXThemeManager::UpdateThemeInformation()
         SetDarkTheme(dark);
 }
 
-void FXThemeManager::ShowException(const std::exception& E)
+void FXThemeManager::ShowException(const Exception& E)
 {
     if (ExceptionDisplay)
         ExceptionDisplay(E);
+}
+
+void FXThemeManager::NotifyUpdate()
+{
+    if (!Cl::Forms::Screen)
+        return;
+    // A form may close while it repaints, so the count is read afresh on every step.
+    for (int i = 0; i < Cl::Forms::Screen->FormCount(); ++i)
+        if (auto* themed = dynamic_cast<Linker::IFXComponent*>(Cl::Forms::Screen->Forms(i)))
+            themed->UpdateTheme(true);
+}
+
+void FXThemeManager::StartRegistryMonitor()
+{
+    FRegistryMonitor = std::make_unique<Cl::ExtCtrls::TTimer>(nullptr);
+    FRegistryMonitor->SetInterval(100);
+    FRegistryMonitor->SetOnTimer([this](TObject*) {
+        if (FDarkThemeMode == FXDarkSetting::Auto)
+            UpdateThemeInformation();
+    });
+    FRegistryMonitor->SetEnabled(true);
+}
+
+void FXThemeManager::StopRegistryMonitor()
+{
+    if (FRegistryMonitor)
+        FRegistryMonitor->SetEnabled(false);
+    FRegistryMonitor.reset();
+}
+
+void FXThemeManager::InstallExceptionHandler()
+{
+    if (!Cl::Forms::Application)
+        return;
+    Cl::Forms::Application->SetOnException([this](TObject*, const Exception& E) {
+        if (FHandleApplicationExceptions)
+            ShowException(E);
+        else
+            Cl::Forms::Application->ShowException(E);
+    });
+    FExceptionHandlerInstalled = true;
+}
+
+void FXThemeManager::RemoveExceptionHandler()
+{
+    if (FExceptionHandlerInstalled && Cl::Forms::Application)
+        Cl::Forms::Application->SetOnException(nullptr);
+    FExceptionHandlerInstalled = false;
 }
 
 void InitializeUnit()
@@ -262,13 +310,4 @@ void FinalizeUnit()
     TheManager.reset();
 }
 
-} // namespace Lumo::ThemeManager
-
-// PLATFORM-PENDING
-namespace Lumo::ThemeManager {
-void FXThemeManager::StartRegistryMonitor() {}
-void FXThemeManager::StopRegistryMonitor() {}
-void FXThemeManager::InstallExceptionHandler() {}
-void FXThemeManager::RemoveExceptionHandler() {}
-void FXThemeManager::NotifyUpdate() {}
 } // namespace Lumo::ThemeManager

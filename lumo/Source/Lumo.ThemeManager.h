@@ -11,7 +11,6 @@
 #include "Lumo.Colors.h"
 #include "Lumo.Types.h"
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,7 +36,7 @@ bool DesignStyleActive();
 
 // Shows an error that reached the message loop. The framework's own error dialog replaces this
 // plain message box; tests replace it, since a modal box in a test run waits forever.
-extern std::function<void(const std::exception& E)> ExceptionDisplay;
+extern std::function<void(const Cl::SysUtils::Exception& E)> ExceptionDisplay;
 
 class FXThemeManager : public TObject {
 public:
@@ -85,7 +84,7 @@ public:
     void UpdateThemeInformation();
     // Every open form that takes part in theming repaints in the current theme.
     void NotifyUpdate();
-    void ShowException(const std::exception& E);
+    void ShowException(const Cl::SysUtils::Exception& E);
 
 private:
     void StartRegistryMonitor();
@@ -118,6 +117,9 @@ public:
     std::unique_ptr<Colors::FXSingleColorStateSets> SystemGrayControl;
     std::unique_ptr<Colors::FXSingleColorStateSet> SystemAccentInteractStates;
     std::unique_ptr<Colors::FXCompleteColorSets> FSystemToolTip;
+
+private:
+    bool FExceptionHandlerInstalled = false;
 };
 
 // The process-wide manager; null before InitializeUnit and after FinalizeUnit.

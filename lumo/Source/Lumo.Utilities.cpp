@@ -1,5 +1,7 @@
 #include "Lumo.Utilities.h"
 
+#include "Cl.Graphics.h"
+#include "Cl.Handles.h"
 #include "Cl.Registry.h"
 #include "Lumo.Colors.h"
 #include "Tarn.Windows.ThemeApi.h"
@@ -12,6 +14,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <optional>
+#include <vector>
 
 namespace Lumo::Utilities {
 
@@ -50,6 +53,34 @@ std::optional<int> ParseDecimal(const std::wstring& text)
         std::iswspace(text.front()))
         return std::nullopt;
     return static_cast<int>(value);
+}
+
+BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list)
+{
+    reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(monitor);
+    return TRUE;
+}
+
+RECT MonitorBounds(HMONITOR monitor)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoW(monitor, &info);
+    return info.rcMonitor;
+}
+
+RECT ScreenSourceRect(int monitor)
+{
+    if (monitor == -2)
+        return Cl::Graphics::Bounds(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                                    GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    if (monitor == -1)
+        return MonitorBounds(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+    std::vector<HMONITOR> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
+    if (monitor < 0 || monitor >= static_cast<int>(monitors.size()))
+        throw Cl::SysUtils::EListError(L"List index out of bounds (" + std::to_wstring(monitor) + L")");
+    return MonitorBounds(monitors[monitor]);
 }
 
 } // namespace
@@ -111,6 +142,35 @@ float GetWindowsVersionNumber()
 {
     const auto version = Tarn::Windows::ThemeApi::GetWindowsVersion();
     return static_cast<float>(version.Major + version.Minor / 10.0);
+}
+
+void CaptureScreen(TBitmap* Bitmap, int Monitor)
+{
+    const RECT source = ScreenSourceRect(Monitor);
+    Bitmap->SetSize(source.right - source.left, source.bottom - source.top);
+    Cl::Handles::TWindowDC screen(nullptr);
+    Cl::Graphics::TCanvas canvas;
+    canvas.SetHandle(screen.Get());
+    Bitmap->Canvas()->CopyRect(Bitmap->Canvas()->ClipRect(), &canvas, source);
+    canvas.SetHandle(nullptr);
+}
+
+void CaptureWindow(std::unique_ptr<TBitmap>& Bitmap, const std::wstring& WindowTitle)
+{
+    Bitmap = std::make_unique<TBitmap>();
+    // Without such a window there is nothing to capture: the caller gets an empty bitmap rather
+    // than a copy of whatever the whole screen shows.
+    HWND window = FindWindowW(nullptr, WindowTitle.c_str());
+    RECT bounds{};
+    if (!window || !GetWindowRect(window, &bounds))
+        return;
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
+    Bitmap->SetSize(width, height);
+    if (width <= 0 || height <= 0)
+        return;
+    Cl::Handles::TWindowDC source(window);
+    BitBlt(Bitmap->Canvas()->Handle(), 0, 0, width, height, source.Get(), 0, 0, SRCCOPY);
 }
 
 } // namespace Lumo::Utilities
