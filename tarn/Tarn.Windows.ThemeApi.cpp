@@ -6,7 +6,7 @@ namespace {
 
 TDarkModeApi Api;
 HMODULE Module = nullptr;
-std::function<void(HMODULE)> FreeModule;
+std::function<void(HMODULE)> ReleaseModule;
 
 template <class F> F As(FARPROC proc)
 {
@@ -66,7 +66,7 @@ void InitializeUnit(const TWindowsVersion& Version, const TThemeLibrary& Library
     Module = Library.Load();
     if (!Module)
         return;
-    FreeModule = Library.Free;
+    ReleaseModule = Library.Free;
 
     TDarkModeApi api;
     api.RefreshImmersiveColorPolicyState = As<TRefreshImmersiveColorPolicyState>(Library.Resolve(Module, 104));
@@ -90,10 +90,10 @@ void InitializeUnit(const TWindowsVersion& Version, const TThemeLibrary& Library
 void FinalizeUnit()
 {
     Api = {};
-    if (Module && FreeModule)
-        FreeModule(Module);
+    if (Module && ReleaseModule)
+        ReleaseModule(Module);
     Module = nullptr;
-    FreeModule = nullptr;
+    ReleaseModule = nullptr;
 }
 
 } // namespace Tarn::Windows::ThemeApi

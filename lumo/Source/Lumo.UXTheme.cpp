@@ -16,7 +16,7 @@ using Tarn::Windows::ThemeApi::TWindowsVersion;
 namespace {
 
 HMODULE Module = nullptr;
-std::function<void(HMODULE)> FreeModule;
+std::function<void(HMODULE)> ReleaseModule;
 
 } // namespace
 
@@ -33,7 +33,7 @@ void InitializeUnit(const TWindowsVersion& Version, const TThemeLibrary& Library
     Module = Library.Load();
     if (!Module)
         return;
-    FreeModule = Library.Free;
+    ReleaseModule = Library.Free;
     if (ThemeManager::DesignStyleActive())
         return;
     const FARPROC ordinal135 = Library.Resolve(Module, 135);
@@ -47,10 +47,10 @@ void InitializeUnit(const TWindowsVersion& Version, const TThemeLibrary& Library
 
 void FinalizeUnit()
 {
-    if (Module && FreeModule)
-        FreeModule(Module);
+    if (Module && ReleaseModule)
+        ReleaseModule(Module);
     Module = nullptr;
-    FreeModule = nullptr;
+    ReleaseModule = nullptr;
 }
 
 } // namespace Lumo::UXTheme
