@@ -172,7 +172,12 @@ void TApplication::Run()
 
 void TApplication::Terminate()
 {
-    PostQuitMessage(0);
+    // A quit message belongs to the thread that posts it; a worker's request must reach the loop
+    // of the main thread.
+    if (Threads::TThread::IsMainThread())
+        PostQuitMessage(0);
+    else
+        PostThreadMessageW(Threads::MainThreadID(), WM_QUIT, 0, 0);
 }
 
 void TApplication::HandleException(TObject* Sender)

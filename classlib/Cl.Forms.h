@@ -40,6 +40,7 @@ public:
     const Classes::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
     // The main message loop; returns once Terminate has been called (and its quit message seen).
+    // Ending the loop when the main form closes arrives with the form classes.
     // Errors that escape a message's handling go to HandleException and the loop goes on.
     void Run();
     // Handles every message waiting now, then returns.
@@ -47,7 +48,8 @@ public:
     // Handles one message, or, when there is none, idles: OnIdle, pending synchronized calls, and a
     // wait for the next message.
     void HandleMessage();
-    // Asks the running loop to end (by a quit message, so nested modal loops unwind first).
+    // Asks the running loop to end (by a quit message, so nested modal loops unwind first). May be
+    // called from any thread.
     void Terminate();
     bool Terminated() const { return FTerminated; }
 

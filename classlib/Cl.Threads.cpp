@@ -101,6 +101,7 @@ public:
     {
         SetFreeOnTerminate(true);
     }
+    ~TAnonymousThread() override { StopAndWait(); }
 
 protected:
     void Execute() override { FProc(); }
@@ -227,11 +228,18 @@ TThread::~TThread()
         WaitForSingleObject(FHandle.Get(), INFINITE);
         return;
     }
-    if (!FFinished.load() || WaitForSingleObject(FHandle.Get(), 0) != WAIT_OBJECT_0) {
-        Terminate();
-        FFreeOnTerminate = false;
-        WaitFor();
-    }
+    StopAndWait();
+}
+
+void TThread::StopAndWait()
+{
+    if (!FStarted.load() || GetCurrentThreadId() == FThreadID)
+        return;
+    if (WaitForSingleObject(FHandle.Get(), 0) == WAIT_OBJECT_0)
+        return;
+    Terminate();
+    FFreeOnTerminate = false;
+    WaitFor();
 }
 
 void TThread::AfterConstruction()

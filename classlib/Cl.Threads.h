@@ -48,7 +48,9 @@ public:
     // for both.
     explicit TThread(bool CreateSuspended);
     // A thread that still runs is asked to terminate and waited for; one never started ends
-    // without running Execute.
+    // without running Execute. By then the members of a derived class are gone already, so a
+    // derived class whose Execute uses members with destructors calls StopAndWait() in its own
+    // destructor.
     ~TThread() override;
 
     template <class T, class... A> static T* Create(A&&... args)
@@ -108,6 +110,9 @@ public:
 
 protected:
     virtual void Execute() = 0;
+    // Terminates a running thread and waits for its end; does nothing for a thread that was never
+    // started, has ended, or is the calling thread.
+    void StopAndWait();
     // Raises OnTerminate on the main thread.
     virtual void DoTerminate();
     void SetReturnValue(std::uint32_t value) { FReturnValue = value; }

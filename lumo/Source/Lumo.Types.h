@@ -24,6 +24,166 @@ enum class FXColorKind { Accent = 0, ForeGround = 1, BackGround = 2, BackGroundI
 
 // ---- drawing records and text flags ------------------------------------------------------------
 
+} // namespace Lumo::Types
+
+// The drawing records speak the platform's rectangle and point, and hand out GDI+ brushes and pens
+// that only the drawing code needs to see in full.
+#include "Cl.Graphics.h"
+#include "Cl.Math.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace Gdiplus {
+class SolidBrush;
+class Pen;
+} // namespace Gdiplus
+
+namespace Lumo::Types {
+
+// A rectangle with rounded corners; each round value is the width and height of the corner's ellipse
+// (twice its radius).
+struct FXRoundRect {
+    RECT Rect{};
+    std::int32_t RoundTL = 0;
+    std::int32_t RoundTR = 0;
+    std::int32_t RoundBL = 0;
+    std::int32_t RoundBR = 0;
+
+    std::int32_t Left() const { return Rect.left; }
+    std::int32_t Top() const { return Rect.top; }
+    std::int32_t Width() const { return Rect.right - Rect.left; }
+    std::int32_t Height() const { return Rect.bottom - Rect.top; }
+    void Offset(std::int32_t dx, std::int32_t dy)
+    {
+        Rect.left += dx;
+        Rect.right += dx;
+        Rect.top += dy;
+        Rect.bottom += dy;
+    }
+    void SetRoundness(std::int32_t value) { RoundTL = RoundTR = RoundBL = RoundBR = value; }
+};
+
+inline FXRoundRect MakeRoundRect(const RECT& rect, std::int32_t round)
+{
+    FXRoundRect result;
+    result.Rect = rect;
+    result.SetRoundness(round);
+    return result;
+}
+inline FXRoundRect MakeRoundRect(const RECT& rect, std::int32_t roundWidth, std::int32_t roundHeight)
+{
+    return MakeRoundRect(rect, (roundWidth + roundHeight) / 2);
+}
+
+struct FXLine {
+    POINT Point1{};
+    POINT Point2{};
+
+    std::int32_t Width() const { return std::abs(Point1.x - Point2.x); }
+    std::int32_t Height() const { return std::abs(Point1.y - Point2.y); }
+    void Offset(std::int32_t dx, std::int32_t dy)
+    {
+        Point1.x += dx;
+        Point1.y += dy;
+        Point2.x += dx;
+        Point2.y += dy;
+    }
+    // The box the line runs in, from its top-left corner.
+    RECT Rect() const
+    {
+        const std::int32_t left = std::min(Point1.x, Point2.x);
+        const std::int32_t top = std::min(Point1.y, Point2.y);
+        return RECT{left, top, left + Width(), top + Height()};
+    }
+    // Shortens or lengthens the line from Point1 to the given share of its length.
+    void SetPercent(double percentage)
+    {
+        Point2.x = Point1.x + static_cast<LONG>(Cl::Math::Round(percentage / 100 * (Point2.x - Point1.x)));
+        Point2.y = Point1.y + static_cast<LONG>(Cl::Math::Round(percentage / 100 * (Point2.y - Point1.y)));
+    }
+};
+
+inline FXLine MakeLine(POINT point1, POINT point2)
+{
+    return FXLine{point1, point2};
+}
+
+// Moves a from b's coordinate space into c's: by c's top-left minus b's top-left.
+inline RECT TranslateRect(const RECT& a, const RECT& b, const RECT& c)
+{
+    const LONG dx = c.left - b.left;
+    const LONG dy = c.top - b.top;
+    return RECT{a.left + dx, a.top + dy, a.right + dx, a.bottom + dy};
+}
+
+// A GDI+ colour, 0xAARRGGBB.
+using FXGDIColor = std::uint32_t;
+
+constexpr FXGDIColor MakeGDIColor(Cl::Graphics::TColor color, std::uint8_t alpha)
+{
+    return (static_cast<FXGDIColor>(alpha) << 24) | (static_cast<FXGDIColor>(Cl::Graphics::RedOf(color)) << 16) |
+           (static_cast<FXGDIColor>(Cl::Graphics::GreenOf(color)) << 8) | Cl::Graphics::BlueOf(color);
+}
+constexpr std::uint8_t GDIColorAlpha(FXGDIColor color)
+{
+    return static_cast<std::uint8_t>(color >> 24);
+}
+constexpr std::uint8_t GDIColorRed(FXGDIColor color)
+{
+    return static_cast<std::uint8_t>(color >> 16);
+}
+constexpr std::uint8_t GDIColorGreen(FXGDIColor color)
+{
+    return static_cast<std::uint8_t>(color >> 8);
+}
+constexpr std::uint8_t GDIColorBlue(FXGDIColor color)
+{
+    return static_cast<std::uint8_t>(color);
+}
+
+// New GDI+ objects for one drawing call; the caller owns them. Defined in Lumo.GDI.cpp, beside the
+// GDI+ start-up they depend on.
+std::unique_ptr<Gdiplus::SolidBrush> MakeGDIBrush(FXGDIColor color);
+std::unique_ptr<Gdiplus::Pen> MakeGDIPen(FXGDIColor color, float width);
+
+// A percentage, 0 to 100 in normal use.
+using FXPercent = float;
+
+inline float PercentToFraction(FXPercent percentage)
+{
+    return percentage / 100;
+}
+inline std::uint8_t PercentToByte(FXPercent percentage)
+{
+    const double fraction = std::clamp(static_cast<double>(percentage) / 100, 0.0, 1.0);
+    return static_cast<std::uint8_t>(Cl::Math::Round(fraction * 255));
+}
+
+// How DrawTextRect lays out and places text; bit n of FXTextFlags is member n.
+enum class FXTextFlag {
+    WordWrap,
+    Top,
+    VerticalCenter,
+    Bottom,
+    Left,
+    Center,
+    Right,
+    Auto,
+    NoClip,
+    HotkeyChars,
+    ShowAccelChar,
+    TrimCutoff,
+    TrimDots,
+    TrimCharacter,
+    TrimWord,
+    TrimPath
+};
+using FXTextFlags = Cl::TSet<FXTextFlag>;
+
 // ---- control base ------------------------------------------------------------------------------
 
 // ---- controls ----------------------------------------------------------------------------------

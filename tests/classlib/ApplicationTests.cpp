@@ -181,6 +181,18 @@ TEST_F(ApplicationTest, RunServesWorkersAndAQueuedCallThatFailsIsReported)
     EXPECT_EQ(reports, (std::vector<std::wstring>{L"queued failure"}));
 }
 
+TEST_F(ApplicationTest, TerminateFromAWorkerEndsTheMainLoop)
+{
+    std::unique_ptr<TThread> worker(TThread::CreateAnonymousThread([] { Application->Terminate(); }));
+    worker->SetFreeOnTerminate(false);
+    worker->Start();
+    TTimer watchdog(nullptr);
+    bool hung = false;
+    RunWithWatchdog(watchdog, hung);
+    worker->WaitFor();
+    EXPECT_FALSE(hung);
+}
+
 TEST_F(ApplicationTest, OnIdleRunsWhenTheQueueIsEmpty)
 {
     int idles = 0;

@@ -43,6 +43,7 @@ public:
     }
     ~TLambdaThread() override
     {
+        StopAndWait(); // FBody must outlive the run
         if (FDestroyed)
             ++*FDestroyed;
     }

@@ -1,0 +1,295 @@
+#include "Lumo.GDI.h"
+
+#include "Cl.SysUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace Lumo::Types {
+
+std::unique_ptr<Gdiplus::SolidBrush> MakeGDIBrush(FXGDIColor color)
+{
+    return std::make_unique<Gdiplus::SolidBrush>(Gdiplus::Color(color));
+}
+
+std::unique_ptr<Gdiplus::Pen> MakeGDIPen(FXGDIColor color, float width)
+{
+    return std::make_unique<Gdiplus::Pen>(Gdiplus::Color(color), width);
+}
+
+} // namespace Lumo::Types
+
+namespace Lumo::GDI {
+
+namespace {
+
+ULONG_PTR GdiPlusToken = 0;
+
+// A GDI+ bitmap over the pixel memory of one of our device-independent bitmaps, top row first.
+// Bottom-up storage puts the top row last, hence the negative stride.
+std::unique_ptr<Gdiplus::Bitmap> WrapPixels(TBitmap* bitmap)
+{
+    const bool alpha = bitmap->PixelFormat() == Cl::Graphics::TPixelFormat::pf32bit;
+    const int stride = alpha ? 4 * bitmap->Width() : bitmap->ScanLineSize();
+    GdiFlush(); // GDI may still be writing to these pixels
+    return std::make_unique<Gdiplus::Bitmap>(bitmap->Width(), bitmap->Height(), -stride,
+                                             alpha ? PixelFormat32bppPARGB : PixelFormat24bppRGB,
+                                             static_cast<BYTE*>(bitmap->ScanLine(0)));
+}
+
+// Some GDI+ implementations (Wine's among them) ignore the smoothing mode and fill whole pixels.
+// Asked once: a small disc drawn smoothed must leave pixels that are only partly covered.
+bool PlatformSmoothsEdges()
+{
+    static const bool smooths = [] {
+        Gdiplus::Bitmap probe(8, 8, PixelFormat32bppPARGB);
+        {
+            Gdiplus::Graphics graphics(&probe);
+            graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+            graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+            Gdiplus::SolidBrush brush(Gdiplus::Color(0xFFFFFFFF));
+            graphics.FillEllipse(&brush, 0.5f, 0.5f, 6.3f, 6.3f);
+        }
+        for (UINT y = 0; y < 8; ++y)
+            for (UINT x = 0; x < 8; ++x) {
+                Gdiplus::Color pixel;
+                probe.GetPixel(static_cast<INT>(x), static_cast<INT>(y), &pixel);
+                if (pixel.GetA() != 0 && pixel.GetA() != 255)
+                    return true;
+            }
+        return false;
+    }();
+    return smooths;
+}
+
+// Without smoothing by the platform the shape is drawn at this many times its size and each block
+// of Supersample x Supersample premultiplied pixels is averaged into one: the average is the
+// pixel's coverage, which is what smoothing computes.
+constexpr int Supersample = 4;
+
+void DrawSupersampled(TBitmap& layer, const std::function<void(Gdiplus::Graphics&)>& draw)
+{
+    const int width = layer.Width();
+    const int height = layer.Height();
+    Gdiplus::Bitmap large(width * Supersample, height * Supersample, PixelFormat32bppPARGB);
+    {
+        Gdiplus::Graphics graphics(&large);
+        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+        graphics.ScaleTransform(static_cast<Gdiplus::REAL>(Supersample), static_cast<Gdiplus::REAL>(Supersample));
+        draw(graphics);
+    }
+    Gdiplus::BitmapData data{};
+    Gdiplus::Rect all(0, 0, width * Supersample, height * Supersample);
+    if (large.LockBits(&all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &data) != Gdiplus::Ok)
+        return;
+    GdiFlush();
+    for (int y = 0; y < height; ++y) {
+        auto* target = static_cast<std::uint8_t*>(layer.ScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int sy = 0; sy < Supersample; ++sy) {
+                const auto* row = static_cast<const std::uint8_t*>(data.Scan0) +
+                                  static_cast<std::ptrdiff_t>(y * Supersample + sy) * data.Stride;
+                for (int sx = 0; sx < Supersample; ++sx)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += row[(x * Supersample + sx) * 4 + c];
+            }
+            constexpr unsigned samples = Supersample * Supersample;
+            for (int c = 0; c < 4; ++c)
+                target[x * 4 + c] = static_cast<std::uint8_t>((sum[c] + samples / 2) / samples);
+        }
+    }
+    large.UnlockBits(&data);
+}
+
+// Renders one shape into a transparent bitmap of the shape's size grown by the pen width on every
+// side, then blends that bitmap onto the canvas where the shape belongs. draw gets a graphics object
+// and the offset that takes the shape's coordinates into the bitmap (its top-left lands at p, p).
+template <class TDraw> void DrawThroughBitmap(TCanvas* canvas, const TRect& bounds, float penWidth, TDraw draw)
+{
+    const int p = static_cast<int>(std::trunc(penWidth));
+    TBitmap layer;
+    PrepareAlphaBitmap(&layer, (bounds.right - bounds.left) + 2 * p, (bounds.bottom - bounds.top) + 2 * p);
+    if (layer.Empty())
+        return;
+    const float dx = static_cast<float>(p - bounds.left);
+    const float dy = static_cast<float>(p - bounds.top);
+    if (PlatformSmoothsEdges()) {
+        std::unique_ptr<Gdiplus::Bitmap> pixels = WrapPixels(&layer);
+        Gdiplus::Graphics graphics(pixels.get());
+        graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+        draw(graphics, dx, dy);
+    } else {
+        DrawSupersampled(layer, [&](Gdiplus::Graphics& graphics) { draw(graphics, dx, dy); });
+    }
+    layer.Canvas()->Changed();
+    canvas->Draw(bounds.left - p, bounds.top - p, &layer);
+}
+
+float PenWidth(const Gdiplus::Pen* pen)
+{
+    return pen ? pen->GetWidth() : 0.0f;
+}
+
+} // namespace
+
+void StartGdiPlus()
+{
+    if (GdiPlusToken != 0)
+        return;
+    Gdiplus::GdiplusStartupInput input;
+    if (Gdiplus::GdiplusStartup(&GdiPlusToken, &input, nullptr) != Gdiplus::Ok) {
+        GdiPlusToken = 0;
+        throw Cl::SysUtils::EOutOfResources(L"GDI+ could not be started");
+    }
+}
+
+void StopGdiPlus()
+{
+    if (GdiPlusToken == 0)
+        return;
+    Gdiplus::GdiplusShutdown(GdiPlusToken);
+    GdiPlusToken = 0;
+}
+
+bool GdiPlusStarted()
+{
+    return GdiPlusToken != 0;
+}
+
+void PrepareAlphaBitmap(TBitmap* bitmap, int width, int height)
+{
+    bitmap->SetPixelFormat(Cl::Graphics::TPixelFormat::pf32bit);
+    bitmap->SetSize(std::max(width, 0), std::max(height, 0));
+    bitmap->SetAlphaFormat(Cl::Graphics::TAlphaFormat::afPremultiplied);
+    GdiFlush();
+    for (int y = 0; y < bitmap->Height(); ++y)
+        std::fill_n(static_cast<std::uint8_t*>(bitmap->ScanLine(y)), 4 * bitmap->Width(), std::uint8_t{0});
+}
+
+void GDIRectangle(TCanvas* canvas, const TRect& rect, TColor color, std::uint8_t alpha)
+{
+    DrawThroughBitmap(canvas, rect, 0.0f, [&](Gdiplus::Graphics& g, float dx, float dy) {
+        Gdiplus::SolidBrush brush(Gdiplus::Color(Types::MakeGDIColor(color, alpha)));
+        g.FillRectangle(&brush, rect.left + dx, rect.top + dy, static_cast<float>(rect.right - rect.left),
+                        static_cast<float>(rect.bottom - rect.top));
+    });
+}
+
+void GDIRoundRect(TCanvas* canvas, const Types::FXRoundRect& roundRect, const Gdiplus::Brush* brush,
+                  const Gdiplus::Pen* pen)
+{
+    DrawThroughBitmap(canvas, roundRect.Rect, PenWidth(pen), [&](Gdiplus::Graphics& g, float dx, float dy) {
+        const float left = roundRect.Left() + dx;
+        const float top = roundRect.Top() + dy;
+        const float width = static_cast<float>(roundRect.Width());
+        const float height = static_cast<float>(roundRect.Height());
+        const float tl = static_cast<float>(roundRect.RoundTL);
+        const float tr = static_cast<float>(roundRect.RoundTR);
+        const float br = static_cast<float>(roundRect.RoundBR);
+        const float bl = static_cast<float>(roundRect.RoundBL);
+        Gdiplus::GraphicsPath path(Gdiplus::FillModeAlternate);
+        // An arc of no size is refused by GDI+, so a corner without rounding is its plain point.
+        auto corner = [&path](float x, float y, float size, float start, float cornerX, float cornerY) {
+            if (size > 0)
+                path.AddArc(x, y, size, size, start, 90);
+            else
+                path.AddLine(cornerX, cornerY, cornerX, cornerY);
+        };
+        corner(left, top, tl, 180, left, top);
+        corner(left + width - tr, top, tr, 270, left + width, top);
+        corner(left + width - br, top + height - br, br, 0, left + width, top + height);
+        corner(left, top + height - bl, bl, 90, left, top + height);
+        path.CloseFigure();
+        if (brush)
+            g.FillPath(brush, &path);
+        if (pen)
+            g.DrawPath(pen, &path);
+    });
+}
+
+void GDICircle(TCanvas* canvas, const TRect& rect, const Gdiplus::Brush* brush, const Gdiplus::Pen* pen)
+{
+    DrawThroughBitmap(canvas, rect, PenWidth(pen), [&](Gdiplus::Graphics& g, float dx, float dy) {
+        const float width = static_cast<float>(rect.right - rect.left);
+        const float height = static_cast<float>(rect.bottom - rect.top);
+        if (brush)
+            g.FillEllipse(brush, rect.left + dx, rect.top + dy, width, height);
+        if (pen)
+            g.DrawEllipse(pen, rect.left + dx, rect.top + dy, width, height);
+    });
+}
+
+void GDILine(TCanvas* canvas, const Types::FXLine& line, const Gdiplus::Pen* pen)
+{
+    if (!pen)
+        return;
+    DrawThroughBitmap(canvas, line.Rect(), PenWidth(pen), [&](Gdiplus::Graphics& g, float dx, float dy) {
+        g.DrawLine(pen, line.Point1.x + dx, line.Point1.y + dy, line.Point2.x + dx, line.Point2.y + dy);
+    });
+}
+
+void DrawHighQuality(HDC target, const TRect& rect, TBitmap* bitmap, std::uint8_t opacity, bool highQuality,
+                     bool tileEdges)
+{
+    if (bitmap == nullptr || bitmap->Empty())
+        return;
+    Gdiplus::Graphics graphics(target);
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeDefault);
+    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    graphics.SetInterpolationMode(highQuality ? Gdiplus::InterpolationModeHighQuality
+                                              : Gdiplus::InterpolationModeHighQualityBilinear);
+    std::unique_ptr<Gdiplus::Bitmap> source = WrapPixels(bitmap);
+    const Gdiplus::Rect destination(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    if (opacity != 255 || tileEdges) {
+        Gdiplus::ColorMatrix matrix = {{{1, 0, 0, 0, 0},
+                                        {0, 1, 0, 0, 0},
+                                        {0, 0, 1, 0, 0},
+                                        {0, 0, 0, static_cast<Gdiplus::REAL>(opacity / 255.0), 0},
+                                        {0, 0, 0, 0, 1}}};
+        Gdiplus::ImageAttributes attributes;
+        attributes.SetColorMatrix(&matrix);
+        if (tileEdges)
+            attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY, Gdiplus::Color(0xFF000000));
+        graphics.DrawImage(source.get(), destination, 0, 0, bitmap->Width(), bitmap->Height(), Gdiplus::UnitPixel,
+                           &attributes);
+    } else {
+        graphics.DrawImage(source.get(), destination, 0, 0, bitmap->Width(), bitmap->Height(), Gdiplus::UnitPixel);
+    }
+}
+
+void DrawHighQuality(TCanvas* canvas, const TRect& rect, TBitmap* bitmap, std::uint8_t opacity, bool highQuality)
+{
+    DrawHighQuality(canvas->Handle(), rect, bitmap, opacity, highQuality, false);
+}
+
+void CopyRectWithOpacity(TCanvas* dest, const TRect& destRect, TCanvas* source, const TRect& sourceRect,
+                         std::uint8_t opacity)
+{
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, 0};
+    AlphaBlend(dest->Handle(), destRect.left, destRect.top, destRect.right - destRect.left,
+               destRect.bottom - destRect.top, source->Handle(), sourceRect.left, sourceRect.top,
+               sourceRect.right - sourceRect.left, sourceRect.bottom - sourceRect.top, blend);
+}
+
+void DrawBorder(TCanvas* canvas, const TRect& rect, TColor color, std::uint8_t thickness, int roundness)
+{
+    if (thickness == 0)
+        return;
+    Cl::Graphics::TPen* pen = canvas->Pen();
+    pen->SetStyle(Cl::Graphics::TPenStyle::psSolid);
+    pen->SetColor(color);
+    pen->SetWidth(thickness);
+    const int a = thickness / 2;
+    const int b = thickness % 2 == 0 ? thickness / 2 - 1 : thickness / 2;
+    const int right = (rect.right - rect.left) - b;
+    const int bottom = (rect.bottom - rect.top) - b;
+    if (roundness > 0)
+        canvas->RoundRect(a, a, right, bottom, roundness, roundness);
+    else
+        canvas->Rectangle(a, a, right, bottom);
+}
+
+} // namespace Lumo::GDI
