@@ -10,10 +10,6 @@
 
 #include <shellapi.h>
 
-#include <cerrno>
-#include <cwchar>
-#include <cwctype>
-#include <optional>
 #include <vector>
 
 namespace Lumo::Utilities {
@@ -39,20 +35,6 @@ std::unique_ptr<TRegistry> OpenReadOnly(const wchar_t* key)
     if (!registry->OpenKeyReadOnly(key))
         return nullptr;
     return registry;
-}
-
-// A whole decimal number with an optional sign and nothing else.
-std::optional<int> ParseDecimal(const std::wstring& text)
-{
-    if (text.empty())
-        return std::nullopt;
-    wchar_t* end = nullptr;
-    errno = 0;
-    const long value = std::wcstol(text.c_str(), &end, 10);
-    if (end != text.c_str() + text.size() || errno == ERANGE || value < INT32_MIN || value > INT32_MAX ||
-        std::iswspace(text.front()))
-        return std::nullopt;
-    return static_cast<int>(value);
 }
 
 BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list)
@@ -112,10 +94,9 @@ int GetWheelScrollLines()
     int lines = DefaultWheelScrollLines;
     if (auto registry = OpenReadOnly(DesktopKey); registry && registry->ValueExists(L"WheelScrollLines")) {
         try {
-            if (auto parsed = ParseDecimal(registry->ReadString(L"WheelScrollLines")))
-                lines = *parsed;
-        } catch (const Cl::SysUtils::Exception&) {
-            // a value that is not text counts as unreadable
+            lines = Cl::SysUtils::StrToInt(registry->ReadString(L"WheelScrollLines"));
+        } catch (const Cl::SysUtils::EConvertError&) {
+            // not a number: the default stands
         }
     }
     return lines;
