@@ -4,8 +4,12 @@
 // point over two virtual coordinates.
 
 #include "Cl.Classes.h"
+#include "Cl.Graphics.h"
 
 #include <windows.h>
+
+#include <memory>
+#include <string>
 
 namespace Lumo::Classes {
 
@@ -120,6 +124,56 @@ public:
     virtual int GetY() const = 0;
     virtual void SetX(int Value) = 0;
     virtual void SetY(int Value) = 0;
+};
+
+// Which icon a control shows.
+enum class FXIconType { None = 0, Image = 1, BitMap = 2, ImageList = 3, SegoeIcon = 4 };
+extern const Cl::TypInfo::TEnumInfo FXIconTypeInfo;
+
+// The icon a control shows: nothing, a picture, a bitmap, an image-list index or glyphs of the icon
+// font. Switching it off remembers the kind, so switching it on again brings the same icon back.
+class FXIconSelect : public FXPersistent {
+public:
+    explicit FXIconSelect(TPersistent* AOwner = nullptr);
+    ~FXIconSelect() override;
+
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    bool Enabled() const { return FType != FXIconType::None; }
+    void SetEnabled(bool Value);
+    FXIconType IconType() const { return FType; }
+    void SetIconType(FXIconType Value);
+    Cl::Graphics::TPicture* SelectPicture() const { return FPicture.get(); }
+    void SetSelectPicture(Cl::Graphics::TPicture* Value);
+    Cl::Graphics::TBitmap* SelectBitmap() const { return FBitMap.get(); }
+    void SetSelectBitmap(Cl::Graphics::TBitmap* Value);
+    const std::wstring& SelectSegoe() const { return FSegoeText; }
+    void SetSelectSegoe(const std::wstring& Value);
+    int SelectImageIndex() const { return FImageIndex; }
+    void SetSelectImageIndex(int Value);
+    const TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
+
+    void SetTo(FXIconType AType, bool AEnabled);
+    // Draws the icon into ARectangle; image-list icons are drawn by the control that owns the list.
+    void DrawIcon(Cl::Graphics::TCanvas* Canvas, const RECT& ARectangle);
+
+protected:
+    void AssignTo(TPersistent* Destination) override;
+
+private:
+    void Changed();
+    void HookPicture();
+    void HookBitmap();
+
+    FXIconType FType = FXIconType::None;
+    std::unique_ptr<Cl::Graphics::TPicture> FPicture;
+    std::unique_ptr<Cl::Graphics::TBitmap> FBitMap;
+    std::wstring FSegoeText;
+    int FImageIndex = 0;
+    FXIconType FActiveType = FXIconType::SegoeIcon;
+    TNotifyEvent FOnChange;
 };
 
 } // namespace Lumo::Classes
