@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -294,4 +295,64 @@ TEST(ColorSets, AssignCopiesByNameBetweenClasses)
 
     TPersistent notAColourSet;
     EXPECT_THROW(smaller.Assign(&notAColourSet), EConvertError);
+}
+
+namespace {
+
+// The colours a title bar was given, under the class library's setter names.
+struct TRecordingTitleBar {
+    std::map<std::string, TColor> Colors;
+#define TITLE_BAR_COLOR(Name)                                                                                          \
+    void Set##Name(TColor value)                                                                                       \
+    {                                                                                                                  \
+        Colors[#Name] = value;                                                                                         \
+    }
+    TITLE_BAR_COLOR(BackgroundColor)
+    TITLE_BAR_COLOR(InactiveBackgroundColor)
+    TITLE_BAR_COLOR(ButtonBackgroundColor)
+    TITLE_BAR_COLOR(ButtonInactiveBackgroundColor)
+    TITLE_BAR_COLOR(ButtonHoverBackgroundColor)
+    TITLE_BAR_COLOR(ButtonPressedBackgroundColor)
+    TITLE_BAR_COLOR(ForegroundColor)
+    TITLE_BAR_COLOR(ButtonForegroundColor)
+    TITLE_BAR_COLOR(ButtonHoverForegroundColor)
+    TITLE_BAR_COLOR(InactiveForegroundColor)
+    TITLE_BAR_COLOR(ButtonInactiveForegroundColor)
+    TITLE_BAR_COLOR(ButtonPressedForegroundColor)
+#undef TITLE_BAR_COLOR
+};
+struct TTitleBarForm {
+    TRecordingTitleBar Bar;
+    TRecordingTitleBar* CustomTitleBar() { return &Bar; }
+};
+
+} // namespace
+
+TEST(ColorFunctions, TitleBarColoursFollowBrightness)
+{
+    // A dark bar with light text: buttons lighten by 15 on hover and 30 on press, text darkens.
+    TTitleBarForm dark;
+    ApplyTitleBarColors(&dark, 0x202020, 0xFFFFFF);
+    const std::map<std::string, TColor> expectedDark = {
+        {"BackgroundColor", 0x202020},
+        {"InactiveBackgroundColor", 0x202020},
+        {"ButtonBackgroundColor", 0x202020},
+        {"ButtonInactiveBackgroundColor", 0x202020},
+        {"ButtonHoverBackgroundColor", 0x111111},
+        {"ButtonPressedBackgroundColor", 0x3E3E3E},
+        {"ForegroundColor", 0xFFFFFF},
+        {"ButtonForegroundColor", 0xFFFFFF},
+        {"ButtonHoverForegroundColor", 0xF0F0F0},
+        {"InactiveForegroundColor", 0xE1E1E1},
+        {"ButtonInactiveForegroundColor", 0xE1E1E1},
+        {"ButtonPressedForegroundColor", 0xE1E1E1},
+    };
+    EXPECT_EQ(dark.Bar.Colors, expectedDark);
+
+    TTitleBarForm light;
+    ApplyTitleBarColors(&light, 0xF3F3F3, 0x1B1B1A);
+    EXPECT_EQ(light.Bar.Colors["ButtonHoverBackgroundColor"], 0xFFFFFF); // h follows the dark text: +15, clamped
+    EXPECT_EQ(light.Bar.Colors["ButtonPressedBackgroundColor"], 0xD5D5D5);
+    EXPECT_EQ(light.Bar.Colors["ButtonHoverForegroundColor"], 0x2A2A29);
+    EXPECT_EQ(light.Bar.Colors["InactiveForegroundColor"], 0x393938);
 }
