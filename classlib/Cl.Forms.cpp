@@ -293,6 +293,8 @@ void DoneApplication()
 {
     delete std::exchange(Screen, nullptr);
     delete std::exchange(Application, nullptr);
+    // Calls still pending run now; a worker that synchronizes later gets EThread instead of a hang.
+    Threads::FinalizeMainThread();
 }
 
 } // namespace Cl::Forms

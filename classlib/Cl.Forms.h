@@ -114,7 +114,7 @@ extern TScreen* Screen;
 
 // Creates Application and Screen once; later calls do nothing.
 void InitApplication();
-// Frees both again.
+// Frees both again and closes the main thread's synchronization window.
 void DoneApplication();
 
 } // namespace Cl::Forms

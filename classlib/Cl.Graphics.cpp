@@ -1,5 +1,8 @@
 #include "Cl.Graphics.h"
 
+#include "Cl.Imaging.h"
+#include "Cl.PngImage.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
@@ -1169,11 +1172,27 @@ std::unique_ptr<TGraphic> TPicture::CreateGraphicFor(std::span<const std::uint8_
     const auto starts = [&](std::initializer_list<std::uint8_t> signature) {
         return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
     };
+    if (starts({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}))
+        return std::make_unique<PngImage::TPngImage>();
+    if (starts({'G', 'I', 'F', '8'}))
+        return std::make_unique<Imaging::TGIFImage>();
+    if (starts({0xFF, 0xD8, 0xFF}))
+        return std::make_unique<Imaging::TJPEGImage>();
     if (starts({'B', 'M'}))
         return std::make_unique<TBitmap>();
+    if (starts({0, 0, 1, 0}))
+        return std::make_unique<Imaging::TIcon>();
     std::wstring ext = extension;
     for (auto& c : ext)
         c = static_cast<wchar_t>(std::towlower(c));
+    if (ext == L".png")
+        return std::make_unique<PngImage::TPngImage>();
+    if (ext == L".gif")
+        return std::make_unique<Imaging::TGIFImage>();
+    if (ext == L".jpg" || ext == L".jpeg" || ext == L".jpe" || ext == L".jfif")
+        return std::make_unique<Imaging::TJPEGImage>();
+    if (ext == L".ico")
+        return std::make_unique<Imaging::TIcon>();
     if (ext == L".bmp" || ext == L".dib")
         return std::make_unique<TBitmap>();
     return nullptr;

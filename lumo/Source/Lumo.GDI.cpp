@@ -25,42 +25,40 @@ namespace Lumo::GDI {
 
 namespace {
 
-ULONG_PTR GdiPlusToken = 0;
-
-// A GDI+ bitmap over the pixel memory of one of our device-independent bitmaps, top row first.
-// Bottom-up storage puts the top row last, hence the negative stride.
 std::unique_ptr<Gdiplus::Bitmap> WrapPixels(TBitmap* bitmap)
 {
-    const bool alpha = bitmap->PixelFormat() == Cl::Graphics::TPixelFormat::pf32bit;
-    const int stride = alpha ? 4 * bitmap->Width() : bitmap->ScanLineSize();
-    GdiFlush(); // GDI may still be writing to these pixels
-    return std::make_unique<Gdiplus::Bitmap>(bitmap->Width(), bitmap->Height(), -stride,
-                                             alpha ? PixelFormat32bppPARGB : PixelFormat24bppRGB,
-                                             static_cast<BYTE*>(bitmap->ScanLine(0)));
+    return Tarn::GDI::WrapBitmapPixels(bitmap);
 }
 
 // Some GDI+ implementations (Wine's among them) ignore the smoothing mode and fill whole pixels.
-// Asked once: a small disc drawn smoothed must leave pixels that are only partly covered.
+// Asked once GDI+ runs: a small disc drawn smoothed must leave pixels that are only partly covered.
+bool ProbeSmoothing()
+{
+    Gdiplus::Bitmap probe(8, 8, PixelFormat32bppPARGB);
+    if (probe.GetLastStatus() != Gdiplus::Ok)
+        return false;
+    {
+        Gdiplus::Graphics graphics(&probe);
+        graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
+        graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+        Gdiplus::SolidBrush brush(Gdiplus::Color(0xFFFFFFFF));
+        graphics.FillEllipse(&brush, 0.5f, 0.5f, 6.3f, 6.3f);
+    }
+    for (INT y = 0; y < 8; ++y)
+        for (INT x = 0; x < 8; ++x) {
+            Gdiplus::Color pixel;
+            probe.GetPixel(x, y, &pixel);
+            if (pixel.GetA() != 0 && pixel.GetA() != 255)
+                return true;
+        }
+    return false;
+}
+
 bool PlatformSmoothsEdges()
 {
-    static const bool smooths = [] {
-        Gdiplus::Bitmap probe(8, 8, PixelFormat32bppPARGB);
-        {
-            Gdiplus::Graphics graphics(&probe);
-            graphics.Clear(Gdiplus::Color(0, 0, 0, 0));
-            graphics.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-            Gdiplus::SolidBrush brush(Gdiplus::Color(0xFFFFFFFF));
-            graphics.FillEllipse(&brush, 0.5f, 0.5f, 6.3f, 6.3f);
-        }
-        for (UINT y = 0; y < 8; ++y)
-            for (UINT x = 0; x < 8; ++x) {
-                Gdiplus::Color pixel;
-                probe.GetPixel(static_cast<INT>(x), static_cast<INT>(y), &pixel);
-                if (pixel.GetA() != 0 && pixel.GetA() != 255)
-                    return true;
-            }
-        return false;
-    }();
+    if (!GdiPlusStarted())
+        return false; // nothing draws anyway; ask again once GDI+ runs
+    static const bool smooths = ProbeSmoothing();
     return smooths;
 }
 
@@ -135,30 +133,6 @@ float PenWidth(const Gdiplus::Pen* pen)
 
 } // namespace
 
-void StartGdiPlus()
-{
-    if (GdiPlusToken != 0)
-        return;
-    Gdiplus::GdiplusStartupInput input;
-    if (Gdiplus::GdiplusStartup(&GdiPlusToken, &input, nullptr) != Gdiplus::Ok) {
-        GdiPlusToken = 0;
-        throw Cl::SysUtils::EOutOfResources(L"GDI+ could not be started");
-    }
-}
-
-void StopGdiPlus()
-{
-    if (GdiPlusToken == 0)
-        return;
-    Gdiplus::GdiplusShutdown(GdiPlusToken);
-    GdiPlusToken = 0;
-}
-
-bool GdiPlusStarted()
-{
-    return GdiPlusToken != 0;
-}
-
 void PrepareAlphaBitmap(TBitmap* bitmap, int width, int height)
 {
     bitmap->SetPixelFormat(Cl::Graphics::TPixelFormat::pf32bit);
@@ -231,38 +205,16 @@ void GDILine(TCanvas* canvas, const Types::FXLine& line, const Gdiplus::Pen* pen
     });
 }
 
+// The framework draws bitmaps exactly as the utility library does.
 void DrawHighQuality(HDC target, const TRect& rect, TBitmap* bitmap, std::uint8_t opacity, bool highQuality,
                      bool tileEdges)
 {
-    if (bitmap == nullptr || bitmap->Empty())
-        return;
-    Gdiplus::Graphics graphics(target);
-    graphics.SetSmoothingMode(Gdiplus::SmoothingModeDefault);
-    graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-    graphics.SetInterpolationMode(highQuality ? Gdiplus::InterpolationModeHighQuality
-                                              : Gdiplus::InterpolationModeHighQualityBilinear);
-    std::unique_ptr<Gdiplus::Bitmap> source = WrapPixels(bitmap);
-    const Gdiplus::Rect destination(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    if (opacity != 255 || tileEdges) {
-        Gdiplus::ColorMatrix matrix = {{{1, 0, 0, 0, 0},
-                                        {0, 1, 0, 0, 0},
-                                        {0, 0, 1, 0, 0},
-                                        {0, 0, 0, static_cast<Gdiplus::REAL>(opacity / 255.0), 0},
-                                        {0, 0, 0, 0, 1}}};
-        Gdiplus::ImageAttributes attributes;
-        attributes.SetColorMatrix(&matrix);
-        if (tileEdges)
-            attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY, Gdiplus::Color(0xFF000000));
-        graphics.DrawImage(source.get(), destination, 0, 0, bitmap->Width(), bitmap->Height(), Gdiplus::UnitPixel,
-                           &attributes);
-    } else {
-        graphics.DrawImage(source.get(), destination, 0, 0, bitmap->Width(), bitmap->Height(), Gdiplus::UnitPixel);
-    }
+    Tarn::GDI::DrawHighQuality(target, rect, bitmap, opacity, highQuality, tileEdges);
 }
 
 void DrawHighQuality(TCanvas* canvas, const TRect& rect, TBitmap* bitmap, std::uint8_t opacity, bool highQuality)
 {
-    DrawHighQuality(canvas->Handle(), rect, bitmap, opacity, highQuality, false);
+    Tarn::GDI::DrawHighQuality(canvas->Handle(), rect, bitmap, opacity, highQuality, false);
 }
 
 void CopyRectWithOpacity(TCanvas* dest, const TRect& destRect, TCanvas* source, const TRect& sourceRect,

@@ -2,11 +2,11 @@
 // Anti-aliased shapes through GDI+, high-quality bitmap drawing with opacity, and the plain GDI
 // helpers the controls paint with.
 //
-// GDI+ must be running before any of these draw: the program's start-up sequence calls
-// StartGdiPlus before the first window paints, and StopGdiPlus after the last one is gone.
+// GDI+ must be running before any of these draw (Tarn::GDI::StartGdiPlus, also known here).
 
 #include "Cl.Graphics.h"
 #include "Lumo.Types.h"
+#include "Tarn.GDI.h"
 
 #include <windows.h>
 
@@ -23,11 +23,9 @@ using Cl::Graphics::TCanvas;
 using Cl::Graphics::TColor;
 using Cl::Graphics::TRect;
 
-// Starts GDI+ for the process (a second call does nothing). Raises EOutOfResources when it fails.
-void StartGdiPlus();
-// Ends what StartGdiPlus started; every GDI+ object must be gone by then.
-void StopGdiPlus();
-bool GdiPlusStarted();
+using Tarn::GDI::GdiPlusStarted;
+using Tarn::GDI::StartGdiPlus;
+using Tarn::GDI::StopGdiPlus;
 
 // Each shape is rendered at its own size (plus the pen's width on every side) into a transparent
 // premultiplied bitmap, which is then blended onto the canvas: the canvas's own pixels never go

@@ -115,31 +115,38 @@ public:
     // rows(k) gives the source line at offset k (-size..size) from the one being computed.
     template <class TRowAt> void Blur(std::size_t count, std::vector<double>& sums, TRowAt rows, std::uint8_t* target)
     {
-        sums.assign(count, 0.0);
+        // A piece of the line at a time, so that its sums stay in the first-level cache while every
+        // weight passes over them.
+        constexpr std::size_t piece = 384;
+        sums.resize(piece);
         double* acc = sums.data();
-        if (FPaired) {
-            const double w0 = FKernel[0];
-            const std::uint8_t* centre = rows(0);
-            for (std::size_t i = 0; i < count; ++i)
-                acc[i] = w0 * centre[i];
-            for (int k = 1; k <= FSize; ++k) {
-                const double w = FKernel[k];
-                const std::uint8_t* a = rows(-k);
-                const std::uint8_t* b = rows(k);
-                for (std::size_t i = 0; i < count; ++i)
-                    acc[i] += w * static_cast<double>(static_cast<int>(a[i]) + static_cast<int>(b[i]));
+        for (std::size_t start = 0; start < count; start += piece) {
+            const std::size_t n = std::min(piece, count - start);
+            if (FPaired) {
+                const double w0 = FKernel[0];
+                const std::uint8_t* centre = rows(0) + start;
+                for (std::size_t i = 0; i < n; ++i)
+                    acc[i] = w0 * centre[i];
+                for (int k = 1; k <= FSize; ++k) {
+                    const double w = FKernel[k];
+                    const std::uint8_t* a = rows(-k) + start;
+                    const std::uint8_t* b = rows(k) + start;
+                    for (std::size_t i = 0; i < n; ++i)
+                        acc[i] += w * static_cast<double>(static_cast<int>(a[i]) + static_cast<int>(b[i]));
+                }
+            } else {
+                // The pixel at j - k carries weight k, summed from -size up, exactly as defined.
+                std::fill_n(acc, n, 0.0);
+                for (int k = -FSize; k <= FSize; ++k) {
+                    const double w = FKernel[k];
+                    const std::uint8_t* p = rows(-k) + start;
+                    for (std::size_t i = 0; i < n; ++i)
+                        acc[i] += w * static_cast<double>(p[i]);
+                }
             }
-        } else {
-            // The pixel at j - k carries weight k, summed from -size up, exactly as defined.
-            for (int k = -FSize; k <= FSize; ++k) {
-                const double w = FKernel[k];
-                const std::uint8_t* p = rows(-k);
-                for (std::size_t i = 0; i < count; ++i)
-                    acc[i] += w * static_cast<double>(p[i]);
-            }
+            for (std::size_t i = 0; i < n; ++i)
+                target[start + i] = ToByte(acc[i]);
         }
-        for (std::size_t i = 0; i < count; ++i)
-            target[i] = ToByte(acc[i]);
     }
 
 private:

@@ -90,4 +90,14 @@ RECT GetTextRect(Cl::Graphics::TCanvas* canvas, const RECT& rect, const std::wst
 // the canvas's font keeps it. 0 for empty text, which leaves the font alone.
 int GetFontHeightToFit(Cl::Graphics::TCanvas* canvas, const std::wstring& text, int width, int height);
 
+// ---- timers -------------------------------------------------------------------------------------
+
+// Disables and re-enables a window timer, so that its interval starts again from now. Any timer with
+// the class library's SetEnabled works.
+template <class TTimer> void ResetTimer(TTimer* timer)
+{
+    timer->SetEnabled(false);
+    timer->SetEnabled(true);
+}
+
 } // namespace Lumo::Graphics

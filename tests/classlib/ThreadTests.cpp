@@ -431,6 +431,29 @@ TEST(Thread, SynchronizeAndCheckSynchronizeOnTheMainThread)
     ASSERT_TRUE(PumpUntil([&] { return wrongThread.load(); }));
 }
 
+TEST(Thread, AfterFinalizingTheMainThreadSynchronizeFailsInsteadOfHanging)
+{
+    FinalizeMainThread();
+    bool refused = false;
+    TLambdaThread worker([&](TLambdaThread& self) {
+        try {
+            self.Synchronize([] {});
+        } catch (const EThread&) {
+            refused = true;
+        }
+    });
+    worker.Start();
+    worker.WaitFor();
+    InitializeMainThread();
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(MainThreadID(), GetCurrentThreadId());
+
+    TLambdaThread again([](TLambdaThread& self) { self.Synchronize([] {}); });
+    again.Start();
+    again.WaitFor();
+    EXPECT_FALSE(again.FatalException()) << "synchronizing works again after a new start-up";
+}
+
 TEST(Event, WaitResults)
 {
     TEvent manual(true, false);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -58,7 +59,7 @@ void PlainBlurLine(std::vector<std::uint8_t>& p, int n, TPlainKernel& k)
             double s = 0;
             for (int i = -k.Size; i <= k.Size; ++i) {
                 int at = std::clamp(j - i, 0, n - 1);
-                s += k.At(i) * p[at * 3 + c];
+                s += static_cast<double>(k.At(i)) * p[at * 3 + c]; // weight times byte, in double
             }
             out[j * 3 + c] = s < 0 ? 0 : s >= 255 ? 255 : static_cast<std::uint8_t>(std::trunc(s));
         }
@@ -140,6 +141,11 @@ struct TBlurCase {
     double Radius;
 };
 
+std::ostream& operator<<(std::ostream& out, const TBlurCase& c)
+{
+    return out << c.Width << " x " << c.Height << ", radius " << c.Radius;
+}
+
 class BlurPixels : public testing::TestWithParam<TBlurCase> {};
 
 TEST_P(BlurPixels, EqualsThePlainComputationByteForByte)
@@ -166,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Radii, BlurPixels,
                          testing::Values(TBlurCase{40, 30, 0.1}, TBlurCase{40, 30, 0.15}, TBlurCase{40, 30, 0.3},
                                          TBlurCase{40, 30, 0.5}, TBlurCase{40, 30, 1.0}, TBlurCase{40, 30, 3.0},
                                          TBlurCase{64, 48, 8.0}, TBlurCase{30, 20, 17.5}, TBlurCase{12, 9, 8.0},
-                                         TBlurCase{1, 25, 3.0}, TBlurCase{25, 1, 3.0}, TBlurCase{3, 3, 60.0}));
+                                         TBlurCase{1, 25, 3.0}, TBlurCase{25, 1, 3.0}, TBlurCase{3, 3, 60.0},
+                                         TBlurCase{240, 160, 8.0}));
 
 TEST(BlurPixels, FollowsTheStrideOfBottomUpRows)
 {

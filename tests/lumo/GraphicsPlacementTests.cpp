@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -129,6 +130,62 @@ TEST(DrawModeRects, AnEmptyPictureHasNoRectangle)
     for (TDrawMode mode : {TDrawMode::Fill, TDrawMode::Stretch, TDrawMode::Tile}) {
         EXPECT_TRUE(GetDrawModeRects(RECT{0, 0, 150, 100}, 0, 40, mode, 0).empty());
         EXPECT_TRUE(GetDrawModeRects(RECT{0, 0, 150, 100}, 60, 0, mode, 0).empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+using Cl::Graphics::TBitmap;
+
+bool IsRed(TBitmap& bitmap, int x, int y)
+{
+    GdiFlush();
+    const auto* p = static_cast<const std::uint8_t*>(bitmap.ScanLine(y)) + x * 3;
+    return p[0] == 0 && p[1] == 0 && p[2] == 255;
+}
+
+std::unique_ptr<TBitmap> Solid(int width, int height, Cl::Graphics::TColor color)
+{
+    auto bitmap = std::make_unique<TBitmap>(width, height, Cl::Graphics::TPixelFormat::pf24bit);
+    bitmap->Canvas()->Brush()->SetColor(color);
+    bitmap->Canvas()->FillRect(RECT{0, 0, width, height});
+    return bitmap;
+}
+
+TEST(DrawGraphicInRect, DrawsIntoEveryTargetRectangle)
+{
+    auto picture = Solid(20, 10, Cl::Graphics::clRed);
+    {
+        // Fitted and centred: (0, 10, 40, 30).
+        auto target = Solid(40, 40, Cl::Graphics::clWhite);
+        Lumo::Graphics::DrawGraphicInRect(target->Canvas(), RECT{0, 0, 40, 40}, picture.get(), TDrawMode::CenterFit, 0);
+        EXPECT_TRUE(IsRed(*target, 0, 10));
+        EXPECT_TRUE(IsRed(*target, 39, 29));
+        EXPECT_FALSE(IsRed(*target, 20, 9));
+        EXPECT_FALSE(IsRed(*target, 20, 30));
+    }
+    {
+        // Tiles of 20 x 10 with a margin of 2: each tile is drawn shrunk, leaving 4-pixel gaps.
+        auto target = Solid(40, 40, Cl::Graphics::clWhite);
+        Lumo::Graphics::DrawGraphicInRect(target->Canvas(), RECT{0, 0, 40, 40}, picture.get(), TDrawMode::Tile, 2);
+        EXPECT_TRUE(IsRed(*target, 2, 2));
+        EXPECT_TRUE(IsRed(*target, 17, 7));
+        EXPECT_FALSE(IsRed(*target, 18, 7));
+        EXPECT_FALSE(IsRed(*target, 21, 7));
+        EXPECT_TRUE(IsRed(*target, 22, 7));
+        EXPECT_TRUE(IsRed(*target, 37, 37));
+        EXPECT_FALSE(IsRed(*target, 10, 9));
+        EXPECT_FALSE(IsRed(*target, 10, 11));
+    }
+    {
+        TBitmap empty;
+        auto target = Solid(10, 10, Cl::Graphics::clWhite);
+        Lumo::Graphics::DrawGraphicInRect(target->Canvas(), RECT{0, 0, 10, 10}, &empty, TDrawMode::Stretch, 0);
+        Lumo::Graphics::DrawGraphicInRect(target->Canvas(), RECT{0, 0, 10, 10}, nullptr, TDrawMode::Stretch, 0);
+        EXPECT_FALSE(IsRed(*target, 5, 5));
+        EXPECT_EQ(GetDrawModeRects(RECT{0, 0, 10, 10}, &empty, TDrawMode::Fill, 0).size(), 0u);
     }
 }
 
