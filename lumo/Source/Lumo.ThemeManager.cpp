@@ -1,5 +1,6 @@
 #include "Lumo.ThemeManager.h"
 
+#include "Cl.Display.h"
 #include "Cl.ExtCtrls.h"
 #include "Cl.Forms.h"
 #include "Cl.TypInfo.h"
@@ -35,22 +36,14 @@ double Now()
     return static_cast<double>(ticks.QuadPart) / ticksPerDay - daysFrom1601To1899;
 }
 
-int CALLBACK FontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
+bool ScreenFontInstalled(const std::wstring& face)
 {
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;
-}
-
-bool ScreenFontInstalled(const wchar_t* face)
-{
-    bool found = false;
-    LOGFONTW query{};
-    query.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(query.lfFaceName, face, LF_FACESIZE);
-    HDC screen = GetDC(nullptr);
-    EnumFontFamiliesExW(screen, &query, FontFound, reinterpret_cast<LPARAM>(&found), 0);
-    ReleaseDC(nullptr, screen);
-    return found;
+    // Font names compare without regard to letter case, as the system's own lookup does.
+    for (const auto& name : Cl::Display::InstalledFontNames())
+        if (CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), face.c_str(),
+                                 static_cast<int>(face.size()), TRUE) == CSTR_EQUAL)
+            return true;
+    return false;
 }
 
 std::unique_ptr<FXThemeManager> TheManager;

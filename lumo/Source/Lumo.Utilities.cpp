@@ -1,5 +1,6 @@
 #include "Lumo.Utilities.h"
 
+#include "Cl.Display.h"
 #include "Cl.Graphics.h"
 #include "Cl.Handles.h"
 #include "Cl.Registry.h"
@@ -9,8 +10,6 @@
 #include <windows.h>
 
 #include <shellapi.h>
-
-#include <vector>
 
 namespace Lumo::Utilities {
 
@@ -37,32 +36,16 @@ std::unique_ptr<TRegistry> OpenReadOnly(const wchar_t* key)
     return registry;
 }
 
-BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list)
-{
-    reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(monitor);
-    return TRUE;
-}
-
-RECT MonitorBounds(HMONITOR monitor)
-{
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    GetMonitorInfoW(monitor, &info);
-    return info.rcMonitor;
-}
-
 RECT ScreenSourceRect(int monitor)
 {
     if (monitor == -2)
-        return Cl::Graphics::Bounds(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                                    GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+        return Cl::Display::DesktopRect();
     if (monitor == -1)
-        return MonitorBounds(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
-    std::vector<HMONITOR> monitors;
-    EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
+        return Cl::Display::PrimaryMonitor().BoundsRect;
+    const auto monitors = Cl::Display::Monitors();
     if (monitor < 0 || monitor >= static_cast<int>(monitors.size()))
         throw Cl::SysUtils::EListError(L"List index out of bounds (" + std::to_wstring(monitor) + L")");
-    return MonitorBounds(monitors[monitor]);
+    return monitors[monitor].BoundsRect;
 }
 
 } // namespace
