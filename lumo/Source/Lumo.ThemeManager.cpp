@@ -293,6 +293,9 @@ void InitializeUnit()
 {
     if (TheManager)
         return;
+    // The manager installs its error handler on the application object and announces theme
+    // changes to the screen's forms, so both must exist first (creating them twice does nothing).
+    Cl::Forms::InitApplication();
     TheManager = std::make_unique<FXThemeManager>();
     ThemeManager = TheManager.get();
 }

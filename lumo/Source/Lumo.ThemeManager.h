@@ -4,7 +4,9 @@
 // app theme by polling and makes every open form repaint when the theme changes.
 //
 // The one process-wide object is made by InitializeUnit and freed by FinalizeUnit, which the
-// program's start-up and shut-down sequence call in order (never static initialisation).
+// program's start-up and shut-down sequence call in order (never static initialisation):
+//   Tarn::Windows::ThemeApi::InitializeUnit, Lumo::UXTheme::InitializeUnit,
+//   Lumo::ThemeManager::InitializeUnit, ... and the finalizations in the reverse order.
 
 #include "Cl.Classes.h"
 #include "Cl.Graphics.h"

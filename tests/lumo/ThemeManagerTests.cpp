@@ -310,4 +310,6 @@ TEST_F(ThemeManagerFixture, UnreadableThemeValueFailsConstruction)
     // The data-type error of the registry reaches whoever creates the manager.
     SetString(ThemeTests::PersonalizeKey, L"AppsUseLightTheme", L"1");
     EXPECT_THROW(FXThemeManager manager, Cl::SysUtils::ERegistryException);
+    SetLightTheme(std::nullopt); // other test processes may read it
+    EXPECT_FALSE(static_cast<bool>(Cl::Forms::Application->OnException()));
 }

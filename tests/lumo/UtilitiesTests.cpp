@@ -33,10 +33,16 @@ TEST_F(DesktopQueries, AppsUseDarkThemeUnlessTheValueIsOne)
 
 TEST_F(DesktopQueries, ThemeAndAccentOfAnotherTypeRaiseTheDataTypeError)
 {
+    // Other test processes may read these values too: a wrong type stays only for the one check.
     SetString(PersonalizeKey, L"AppsUseLightTheme", L"0");
     EXPECT_THROW(GetAppsUseDarkTheme(), ERegistryException);
+    SetLightTheme(0);
+    EXPECT_TRUE(GetAppsUseDarkTheme());
+
     SetString(DwmKey, L"AccentColor", L"4282132763");
     EXPECT_THROW(GetSystemAccentColor(false), ERegistryException);
+    DeleteValue(DwmKey, L"AccentColor");
+    EXPECT_EQ(GetSystemAccentColor(false), 0xD77800);
 }
 
 TEST_F(DesktopQueries, AccentColourFromTheDesktopWindowManager)
