@@ -57,6 +57,12 @@ TEST(ArrayUtils, MoveTakesOutAndPutsBack)
         Strings::Move(values, c.Source, c.Destination);
         EXPECT_EQ(values, c.Expected) << c.Source << " -> " << c.Destination;
     }
+    StrArray switched = {L"a", L"b", L"c"};
+    Strings::Switch(switched, 0, 2);
+    EXPECT_EQ(switched, (StrArray{L"c", L"b", L"a"}));
+    Strings::Switch(switched, 1, 1);
+    EXPECT_EQ(switched, (StrArray{L"c", L"b", L"a"}));
+
     StrArray values = {L"a"};
     EXPECT_THROW(Strings::Move(values, 0, 1), ERangeError);
     EXPECT_THROW(Strings::Switch(values, -1, 0), ERangeError);
@@ -225,6 +231,12 @@ TEST(ArrayUtils, SortUsesOnlyExactRelationships)
     StrArray names = {L"delta", L"Alpha", L"charlie", L"bravo"};
     Strings::SortGeneric(names);
     EXPECT_EQ(names, (StrArray{L"Alpha", L"bravo", L"charlie", L"delta"}));
+
+    // A sub-range only: the elements outside stay where they are.
+    IntArray partial = {9, 3, 2, 1, 0};
+    Ints::DoQuickSort(
+        partial, [](const int& a, const int& b) -> std::int8_t { return a < b ? -1 : (a > b ? 1 : 0); }, 1, 3);
+    EXPECT_EQ(partial, (IntArray{9, 1, 2, 3, 0}));
 
     IntArray descending = {1, 4, 2, 3};
     Ints::Sort(descending, [](const int& a, const int& b) -> std::int8_t { return a > b ? -1 : (a < b ? 1 : 0); });
