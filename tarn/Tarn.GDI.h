@@ -11,10 +11,17 @@
 
 #include <objidl.h>
 
-#include <gdiplus.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+
+// With NOMINMAX the platform's GDI+ headers look for min and max in their own namespace.
+namespace Gdiplus {
+using std::max;
+using std::min;
+} // namespace Gdiplus
+
+#include <gdiplus.h>
 
 namespace Tarn::GDI {
 

@@ -6,13 +6,9 @@
 
 #include "Cl.Graphics.h"
 #include "Lumo.Types.h"
-#include "Tarn.GDI.h"
+#include "Tarn.GDI.h" // GDI+ itself
 
 #include <windows.h>
-
-#include <objidl.h>
-
-#include <gdiplus.h>
 
 #include <cstdint>
 

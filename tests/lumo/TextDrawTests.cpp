@@ -1,6 +1,8 @@
 // Text layout and drawing by flags, measured and drawn with a real GDI font.
 #include "Lumo.Graphics.h"
 
+#include "Cl.Math.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -154,6 +156,17 @@ TEST_F(TextDraw, WrappedBlockAtTheBottomAndLinesBeyondIt)
     // Lines are not clipped at the rectangle's bottom: the third line is drawn below it.
     DrawTextRect(Canvas(), RECT{0, 0, 200, h}, L"one\rtwo\rthree", {FXTextFlag::WordWrap}, 0);
     EXPECT_TRUE(HasInk(*FBitmap, RECT{0, 2 * h, 300, 3 * h}));
+}
+
+TEST_F(TextDraw, TextRectOfCentredLinesPlacesByPlainHeightsAndSpansLineHeights)
+{
+    // An empty line has no plain text height but is drawn as high as "|".
+    ASSERT_EQ(Canvas()->TextHeight(L""), 0);
+    const int h = GetLineHeight(Canvas(), L"one");
+    const RECT r = GetTextRect(Canvas(), RECT{0, 0, 200, 150}, L"one\r\rthree",
+                               {FXTextFlag::WordWrap, FXTextFlag::VerticalCenter}, 0);
+    EXPECT_EQ(r.top, static_cast<int>(Cl::Math::Round(75 - 2 * h / 2.0)));
+    EXPECT_EQ(r.bottom, r.top + 3 * h);
 }
 
 TEST_F(TextDraw, EmptyLinesAreAsHighAsABar)
