@@ -1,0 +1,133 @@
+#pragma once
+// The framework's single source of theme truth: whether the dark theme is on, the accent colour,
+// the fonts and the system palettes every control starts from. It follows the operating system's
+// app theme by polling and makes every open form repaint when the theme changes.
+//
+// The one process-wide object is made by InitializeUnit and freed by FinalizeUnit, which the
+// program's start-up and shut-down sequence call in order (never static initialisation):
+//   Tarn::Windows::ThemeApi::InitializeUnit, Lumo::UXTheme::InitializeUnit,
+//   Lumo::ThemeManager::InitializeUnit, ... and the finalizations in the reverse order.
+
+#include "Cl.Classes.h"
+#include "Cl.Graphics.h"
+#include "Lumo.Colors.h"
+#include "Lumo.Types.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Cl::ExtCtrls {
+class TTimer;
+}
+
+namespace Lumo::ThemeManager {
+
+using Cl::Classes::TObject;
+using Cl::Graphics::TColor;
+using Lumo::Types::FXDarkSetting;
+using Lumo::Types::FXThemeType;
+
+// Raised by a framework form after it has taken a theme update.
+using FXThemeChange = std::function<void(TObject* Sender, FXThemeType ThemeChange, bool DarkTheme, TColor Accent)>;
+
+// The name of the class library's active visual style; the design-time style is "Mountain_Mist".
+// This build has no styles, so the default answers an empty name; tests replace it.
+extern std::function<std::wstring()> ActiveStyleName;
+bool DesignStyleActive();
+
+// Shows an error that reached the message loop. The framework's own error dialog replaces this
+// plain message box; tests replace it, since a modal box in a test run waits forever.
+extern std::function<void(const Cl::SysUtils::Exception& E)> ExceptionDisplay;
+
+class FXThemeManager : public TObject {
+public:
+    FXThemeManager();
+    ~FXThemeManager() override;
+
+    static const Cl::TypInfo::TClassInfo& StaticClassInfo();
+    const Cl::TypInfo::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    bool DarkTheme() const { return FDarkTheme; }
+    void SetDarkTheme(bool Value);
+    FXDarkSetting DarkThemeMode() const { return FDarkThemeMode; }
+    void SetDarkThemeMode(FXDarkSetting Value);
+    bool HandleApplicationExceptions() const { return FHandleApplicationExceptions; }
+    void SetHandleApplicationExceptions(bool Value) { FHandleApplicationExceptions = Value; }
+    bool ExceptionDisplayHalt() const { return FExceptionDisplayHalt; }
+    void SetExceptionDisplayHalt(bool Value) { FExceptionDisplayHalt = Value; }
+    const std::wstring& FormFont() const { return FFormFont; }
+    void SetFormFont(const std::wstring& Value) { FFormFont = Value; }
+    int FormFontHeight() const { return FFormFontHeight; }
+    void SetFormFontHeight(int Value) { FFormFontHeight = Value; }
+    int LargeFontHeight() const { return FLargeFontHeight; }
+    void SetLargeFontHeight(int Value) { FLargeFontHeight = Value; }
+    const std::wstring& IconFont() const { return FIconFont; }
+    void SetIconFont(const std::wstring& Value) { FIconFont = Value; }
+    TColor AccentColor() const { return FAccentColor; }
+    void SetAccentColor(TColor Value);
+    bool AutoAccentColor() const { return FAutoAccentColor; }
+    void SetAutoAccentColor(bool Value);
+    bool Designing() const { return FDesigning; }
+    // The poll; absent under the design-time style.
+    Cl::ExtCtrls::TTimer* RegistryMonitor() const { return FRegistryMonitor.get(); }
+
+    void LoadColorSet(Colors::FXColorSet* Value);
+    void LoadColorSet(Colors::FXCompleteColorSet* Value);
+    void LoadColorSet(Colors::FXColorSets* Value);
+    void LoadColorSet(Colors::FXCompleteColorSets* Value);
+    TColor GetThemePrimaryColor() const;
+
+    void LoadFontSettings();
+    void UpdateColors();
+    void UpdateSettings();
+    // Refreshes at most once a second, for the storm of colorization messages a desktop sends.
+    void MeasuredUpdateSettings();
+    void UpdateThemeInformation();
+    // Every open form that takes part in theming repaints in the current theme.
+    void NotifyUpdate();
+    void ShowException(const Cl::SysUtils::Exception& E);
+
+private:
+    void StartRegistryMonitor();
+    void StopRegistryMonitor();
+    void InstallExceptionHandler();
+    void RemoveExceptionHandler();
+
+    std::unique_ptr<Cl::ExtCtrls::TTimer> FRegistryMonitor;
+    bool FDarkTheme = false;
+    FXDarkSetting FDarkThemeMode = FXDarkSetting::Auto;
+    std::wstring FFormFont;
+    std::wstring FIconFont;
+    int FFormFontHeight = 0;
+    int FLargeFontHeight = 0;
+    TColor FAccentColor = 0;
+    bool FAutoAccentColor = false;
+    bool FLegacyFontColor = false;
+    bool FHandleApplicationExceptions = false;
+    bool FExceptionDisplayHalt = false;
+
+public:
+    double LastUpdate = 0; // days, as the class library's date and time
+
+private:
+    bool FDesigning = false;
+
+public:
+    std::unique_ptr<Colors::FXCompleteColorSets> SystemColorSet;
+    std::unique_ptr<Colors::FXCompleteColorSet> SystemColor;
+    std::unique_ptr<Colors::FXSingleColorStateSets> SystemGrayControl;
+    std::unique_ptr<Colors::FXSingleColorStateSet> SystemAccentInteractStates;
+    std::unique_ptr<Colors::FXCompleteColorSets> FSystemToolTip;
+
+private:
+    bool FExceptionHandlerInstalled = false;
+};
+
+// The process-wide manager; null before InitializeUnit and after FinalizeUnit.
+extern FXThemeManager* ThemeManager;
+
+void InitializeUnit();
+void FinalizeUnit();
+
+} // namespace Lumo::ThemeManager

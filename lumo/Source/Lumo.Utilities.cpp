@@ -1,0 +1,140 @@
+#include "Lumo.Utilities.h"
+
+#include "Cl.Display.h"
+#include "Cl.Graphics.h"
+#include "Cl.Handles.h"
+#include "Cl.Registry.h"
+#include "Lumo.Colors.h"
+#include "Tarn.Windows.ThemeApi.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+namespace Lumo::Utilities {
+
+using Cl::Registry::TRegistry;
+
+namespace {
+
+constexpr TColor DefaultAccentColor = 0xD77800;
+constexpr int AccentBrightening = 50;
+constexpr int DefaultWheelScrollLines = 3;
+constexpr int PageScrollMarker = -1;
+constexpr int ScrollLineHeight = 25;
+
+const wchar_t* const PersonalizeKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize\\";
+const wchar_t* const DwmKey = L"Software\\Microsoft\\Windows\\DWM\\";
+const wchar_t* const DesktopKey = L"Control Panel\\Desktop";
+
+std::unique_ptr<TRegistry> OpenReadOnly(const wchar_t* key)
+{
+    auto registry = std::make_unique<TRegistry>();
+    registry->SetRootKey(HKEY_CURRENT_USER);
+    if (!registry->OpenKeyReadOnly(key))
+        return nullptr;
+    return registry;
+}
+
+RECT ScreenSourceRect(int monitor)
+{
+    if (monitor == -2)
+        return Cl::Display::DesktopRect();
+    if (monitor == -1)
+        return Cl::Display::PrimaryMonitor().BoundsRect;
+    const auto monitors = Cl::Display::Monitors();
+    if (monitor < 0 || monitor >= static_cast<int>(monitors.size()))
+        throw Cl::SysUtils::EListError(L"List index out of bounds (" + std::to_wstring(monitor) + L")");
+    return monitors[monitor].BoundsRect;
+}
+
+} // namespace
+
+TShellExecute ShellExecuteHook = [](const std::wstring& Verb, const std::wstring& File, const std::wstring& Parameters,
+                                    int ShowCommand) {
+    ShellExecuteW(nullptr, Verb.c_str(), File.c_str(), Parameters.empty() ? nullptr : Parameters.c_str(), nullptr,
+                  ShowCommand);
+};
+
+bool GetAppsUseDarkTheme()
+{
+    auto registry = OpenReadOnly(PersonalizeKey);
+    return registry && registry->ValueExists(L"AppsUseLightTheme") && registry->ReadInteger(L"AppsUseLightTheme") != 1;
+}
+
+TColor GetSystemAccentColor(bool Brighten)
+{
+    TColor color = DefaultAccentColor;
+    if (auto registry = OpenReadOnly(DwmKey); registry && registry->ValueExists(L"AccentColor")) {
+        const auto stored = static_cast<std::uint32_t>(registry->ReadInteger(L"AccentColor"));
+        color = static_cast<TColor>(stored % 0xFF000000u);
+    }
+    return Brighten ? Colors::ChangeColorLight(color, AccentBrightening) : color;
+}
+
+int GetWheelScrollLines()
+{
+    int lines = DefaultWheelScrollLines;
+    if (auto registry = OpenReadOnly(DesktopKey); registry && registry->ValueExists(L"WheelScrollLines")) {
+        try {
+            lines = Cl::SysUtils::StrToInt(registry->ReadString(L"WheelScrollLines"));
+        } catch (const Cl::SysUtils::EConvertError&) {
+            // not a number: the default stands
+        }
+    }
+    return lines;
+}
+
+int GetScrollAmount(int Delta, int PageSize)
+{
+    if (Delta == 0)
+        return 0;
+    const int sign = -(Delta > 0 ? 1 : -1);
+    const int lines = GetWheelScrollLines();
+    if (lines == PageScrollMarker)
+        return sign * PageSize;
+    return sign * lines * ScrollLineHeight;
+}
+
+void ShellRun(const std::wstring& Path, const std::wstring& Parameters)
+{
+    if (ShellExecuteHook)
+        ShellExecuteHook(L"open", Path, Parameters, SW_SHOWNORMAL);
+}
+
+float GetWindowsVersionNumber()
+{
+    const auto version = Tarn::Windows::ThemeApi::GetWindowsVersion();
+    return static_cast<float>(version.Major + version.Minor / 10.0);
+}
+
+void CaptureScreen(TBitmap* Bitmap, int Monitor)
+{
+    const RECT source = ScreenSourceRect(Monitor);
+    Bitmap->SetSize(source.right - source.left, source.bottom - source.top);
+    Cl::Handles::TWindowDC screen(nullptr);
+    Cl::Graphics::TCanvas canvas;
+    canvas.SetHandle(screen.Get());
+    Bitmap->Canvas()->CopyRect(Bitmap->Canvas()->ClipRect(), &canvas, source);
+    canvas.SetHandle(nullptr);
+}
+
+void CaptureWindow(std::unique_ptr<TBitmap>& Bitmap, const std::wstring& WindowTitle)
+{
+    Bitmap = std::make_unique<TBitmap>();
+    // Without such a window there is nothing to capture: the caller gets an empty bitmap rather
+    // than a copy of whatever the whole screen shows.
+    HWND window = FindWindowW(nullptr, WindowTitle.c_str());
+    RECT bounds{};
+    if (!window || !GetWindowRect(window, &bounds))
+        return;
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
+    Bitmap->SetSize(width, height);
+    if (width <= 0 || height <= 0)
+        return;
+    Cl::Handles::TWindowDC source(window);
+    BitBlt(Bitmap->Canvas()->Handle(), 0, 0, width, height, source.Get(), 0, 0, SRCCOPY);
+}
+
+} // namespace Lumo::Utilities
