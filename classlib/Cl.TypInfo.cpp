@@ -486,6 +486,19 @@ std::vector<const TPropInfo*> GetPropList(const TClassInfo& info)
     return GetPropList(info, all);
 }
 
+void CopyPropertiesByName(const TObject& Source, TObject& Dest, TMissingProperty Missing)
+{
+    TTypeKinds kinds;
+    for (int kind = 0; kind <= static_cast<int>(TTypeKind::tkRecord); ++kind)
+        if (static_cast<TTypeKind>(kind) != TTypeKind::tkMethod)
+            kinds.Include(static_cast<TTypeKind>(kind));
+    for (const TPropInfo* prop : GetPropList(Source.ClassInfo(), kinds)) {
+        if (Missing == TMissingProperty::Skip && !IsPublishedProp(Dest, prop->Name))
+            continue;
+        SetPropValue(Dest, prop->Name, GetPropValue(Source, prop->Name, true));
+    }
+}
+
 bool IsStoredProp(const TObject& instance, const TPropInfo& prop)
 {
     if (!prop.Default || !prop.IsReadable())

@@ -157,6 +157,13 @@ void SetObjectProp(TObject& instance, std::wstring_view name, TObject* value);
 std::vector<const TPropInfo*> GetPropList(const TClassInfo& info, TTypeKinds kinds);
 std::vector<const TPropInfo*> GetPropList(const TClassInfo& info);
 
+// The copy by name that the persistent classes' Assign performs: every published property of the
+// source's class except events, sorted by name, read (enumerations and Booleans as their names) and
+// written to the destination's property of the same name through its setter. A destination without
+// such a property is skipped with TMissingProperty::Skip, otherwise it raises EPropertyError.
+enum class TMissingProperty { Raise, Skip };
+void CopyPropertiesByName(const TObject& Source, TObject& Dest, TMissingProperty Missing);
+
 // Whether the property differs from its stored default, i.e. a form description keeps it.
 bool IsStoredProp(const TObject& instance, const TPropInfo& prop);
 

@@ -34,12 +34,7 @@ void FXAssignPersistent::Assign(TPersistent* Source)
         TPersistent::Assign(Source);
         return;
     }
-    TTypeKinds kinds;
-    for (int kind = 0; kind <= static_cast<int>(TTypeKind::tkRecord); ++kind)
-        if (static_cast<TTypeKind>(kind) != TTypeKind::tkMethod)
-            kinds.Include(static_cast<TTypeKind>(kind));
-    for (const auto* prop : Cl::TypInfo::GetPropList(source->ClassInfo(), kinds))
-        Cl::TypInfo::SetPropValue(*this, prop->Name, Cl::TypInfo::GetPropValue(*source, prop->Name, true));
+    Cl::TypInfo::CopyPropertiesByName(*source, *this, Cl::TypInfo::TMissingProperty::Raise);
 }
 
 const TClassInfo& FXComponent::StaticClassInfo()

@@ -90,14 +90,7 @@ void FXPersistentColor::Assign(TPersistent* Source)
         TPersistent::Assign(Source);
         return;
     }
-    TTypeKinds kinds;
-    for (int kind = 0; kind <= static_cast<int>(TTypeKind::tkRecord); ++kind)
-        if (static_cast<TTypeKind>(kind) != TTypeKind::tkMethod)
-            kinds.Include(static_cast<TTypeKind>(kind));
-    for (const auto* prop : Cl::TypInfo::GetPropList(source->ClassInfo(), kinds)) {
-        if (Cl::TypInfo::IsPublishedProp(*this, prop->Name))
-            Cl::TypInfo::SetPropValue(*this, prop->Name, Cl::TypInfo::GetPropValue(*source, prop->Name, true));
-    }
+    Cl::TypInfo::CopyPropertiesByName(*source, *this, Cl::TypInfo::TMissingProperty::Skip);
 }
 
 void FXPersistentColor::SetEnabled(bool Value)
