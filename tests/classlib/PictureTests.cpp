@@ -200,6 +200,23 @@ TEST(PictureFormats, GifPlaybackStepsLoopsAndRunsOnTheThreadTimer)
     EXPECT_EQ(changes, stopped);
 }
 
+TEST(PictureFormats, AGifFreedByItsOwnChangeHandlerStopsCleanly)
+{
+    auto picture = PictureFrom(L"images/anim.gif");
+    auto* gif = static_cast<TGIFImage*>(picture->Graphic());
+    gif->SetAnimationSpeed(1000);
+    int changes = 0;
+    picture->OnChange = [&](Cl::Classes::TObject*) {
+        ++changes;
+        picture.reset();
+    };
+    gif->SetAnimate(true);
+    PumpMessagesFor(3000, [&] { return changes > 0; });
+    PumpMessagesFor(200, [] { return false; });
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(picture, nullptr);
+}
+
 TEST(PictureFormats, JpegDecodesThroughTheImagingComponent)
 {
     auto picture = PictureFrom(L"images/flat.jpg");
