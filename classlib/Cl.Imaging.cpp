@@ -317,7 +317,7 @@ bool TGIFImage::Step()
         ++FLoopsDone;
         const bool again =
             FAnimateLoop == TGIFAnimationLoop::glContinously ||
-            (FAnimateLoop == TGIFAnimationLoop::glEnabled && (FLoopCount == 0 || FLoopsDone < FLoopCount));
+            (FAnimateLoop == TGIFAnimationLoop::glEnabled && (FLoopCount == 0 || FLoopsDone <= FLoopCount));
         if (!again) {
             FAnimate = false;
             Unschedule();
