@@ -762,13 +762,15 @@ const TClassInfo& TBitmap::StaticClassInfo()
 
 void TBitmap::Recreate(int width, int height, TPixelFormat format, bool keepPixels)
 {
-    if (width <= 0 || height <= 0)
-        width = height = 0;
+    // A bitmap may be 0 wide and 30 high on the way to its final size (Width first, then Height);
+    // it simply has no pixels until both are positive.
+    width = std::max(width, 0);
+    height = std::max(height, 0);
     if (static_cast<std::int64_t>(width) * height > (std::int64_t{1} << 28))
         throw EOutOfResources(L"Out of system resources");
     Handles::TGdiObject created;
     std::uint8_t* bits = nullptr;
-    if (width > 0) {
+    if (width > 0 && height > 0) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = width;
@@ -842,8 +844,8 @@ TCanvas* TBitmap::Canvas()
 
 void TBitmap::SetSize(int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        width = height = 0;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
     if (width == FWidth && height == FHeight)
         return;
     Recreate(width, height, FPixelFormat, true);

@@ -415,6 +415,7 @@ protected:
 };
 
 enum class TPixelFormat { pf24bit, pf32bit };
+enum class TBitmapHandleType { bmDIB, bmDDB };
 // How the fourth byte of a 32-bit pixel counts: not at all, as straight alpha, or as alpha that the
 // colour channels are already multiplied with (what AlphaBlend wants).
 enum class TAlphaFormat { afIgnored, afDefined, afPremultiplied };
@@ -452,6 +453,8 @@ public:
     const void* ScanLine(int y) const;
 
     TCanvas* Canvas();
+    // Always a device-independent bitmap: code that needs direct pixel access may rely on it.
+    TBitmapHandleType HandleType() const { return TBitmapHandleType::bmDIB; }
     HBITMAP Handle() const { return static_cast<HBITMAP>(FHandle.Get()); }
     bool HandleAllocated() const { return FHandle.Valid(); }
 

@@ -317,7 +317,7 @@ bool TGIFImage::Step()
         ++FLoopsDone;
         const bool again =
             FAnimateLoop == TGIFAnimationLoop::glContinously ||
-            (FAnimateLoop == TGIFAnimationLoop::glEnabled && (FLoopCount == 0 || FLoopsDone < FLoopCount));
+            (FAnimateLoop == TGIFAnimationLoop::glEnabled && (FLoopCount == 0 || FLoopsDone <= FLoopCount));
         if (!again) {
             FAnimate = false;
             Unschedule();
@@ -386,8 +386,11 @@ void CALLBACK TGIFImage::TimerProc(HWND, UINT, UINT_PTR id, DWORD)
         return;
     }
     TGIFImage* image = found->second;
-    image->Unschedule();
-    if (image->Step())
+    const bool stepped = image->Step();
+    // The change handler may have stopped the animation or freed the picture: only a timer that
+    // is still registered to this picture may go on.
+    const auto again = Animations().find(id);
+    if (stepped && again != Animations().end() && again->second == image)
         image->Schedule();
 }
 

@@ -28,7 +28,7 @@ struct TWicFrame {
 struct TWicPicture {
     bool IsGif = false;
     int Width = 0, Height = 0; // the logical screen for a GIF, else the first frame's size
-    int LoopCount = 0;         // GIF: 0 = forever
+    int LoopCount = 0;         // GIF: repetitions after the first play; 0 = forever
     std::vector<TWicFrame> Frames;
 };
 // EInvalidGraphic with the reason when the platform cannot decode the bytes.
@@ -61,6 +61,7 @@ public:
     TBitmap* Frame(int index) const;
     // Milliseconds frame i stays on screen, as the file gives it.
     int Delay(int index) const;
+    // Repetitions after the first play, as the file stores it (0 = forever); glEnabled honours it.
     int LoopCount() const { return FLoopCount; }
     int CurrentFrame() const { return FCurrentFrame; }
     void SetCurrentFrame(int index);

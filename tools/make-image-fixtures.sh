@@ -121,6 +121,12 @@ done
 $CONVERT -size 8x6 xc:red \( -size 4x3 xc:lime -repage +2+1 \) \( -size 8x6 xc:blue \) \
   -set delay '%[fx:t==0?10:(t==1?20:30)]' -dispose None -loop 0 "$IMG/anim.gif"
 $CONVERT "$IMG/anim.gif" -coalesce -depth 8 "rgba:$IMG/anim.rgba"
+# Five frames with every disposal: the lime part is cleared to transparent after its frame, the
+# blue one undone (restored to the frame before); the file plays twice.
+$CONVERT -size 8x6 xc:red \( -size 4x3 xc:lime -repage +2+1 \) \( -size 2x2 xc:blue -repage +5+3 \) \
+  \( -size 1x1 xc:yellow -repage +0+0 \) \( -size 1x1 xc:white -repage +7+5 \) \
+  -set dispose '%[fx:t==1?2:(t==2?3:1)]' -set delay 5 -loop 2 "$IMG/dispose.gif"
+$CONVERT "$IMG/dispose.gif" -coalesce -depth 8 "rgba:$IMG/dispose.rgba"
 # A JPEG of one flat colour (flat areas survive compression nearly exactly).
 $CONVERT -size 16x8 xc:'rgb(200,40,90)' -quality 95 "$IMG/flat.jpg"
 # A 16 x 16 icon in a 32-bit entry.

@@ -135,7 +135,21 @@ TEST(GraphicsBitmap, ResizingAndFormatChangesKeepPixels)
     EXPECT_EQ(ColorAt(bitmap, 3, 2), clBlue);
     bitmap.SetSize(0, 5);
     EXPECT_TRUE(bitmap.Empty());
-    EXPECT_EQ(bitmap.Height(), 0);
+    EXPECT_EQ(bitmap.Height(), 5);
+    EXPECT_THROW(bitmap.ScanLine(0), ERangeError);
+}
+
+TEST(GraphicsBitmap, WidthThenHeightMakesTheBitmap)
+{
+    TBitmap bitmap;
+    bitmap.SetWidth(30);
+    EXPECT_EQ(bitmap.Width(), 30);
+    EXPECT_TRUE(bitmap.Empty());
+    bitmap.SetHeight(20);
+    EXPECT_FALSE(bitmap.Empty());
+    EXPECT_EQ(bitmap.HandleType(), TBitmapHandleType::bmDIB);
+    Fill(bitmap, clRed);
+    EXPECT_EQ(ColorAt(bitmap, 29, 19), clRed);
 }
 
 TEST(GraphicsBitmap, AlphaFormatChangesPremultiplyAndBack)
@@ -300,6 +314,22 @@ TEST(GraphicsCanvas, ClipRectLimitsDrawingUntilReset)
     canvas->ResetClipRect();
     Fill(bitmap, clRed);
     EXPECT_EQ(ColorAt(bitmap, 0, 0), clRed);
+
+    // The rectangle is in logical coordinates, also when the origin has moved (as when a parent
+    // paints a child through its own context).
+    Fill(bitmap, clWhite);
+    SetViewportOrgEx(canvas->Handle(), 4, 4, nullptr);
+    canvas->SetClipRect(Rect(0, 0, 3, 3));
+    EXPECT_EQ(canvas->ClipRect().right, 3);
+    canvas->Brush()->SetColor(clBlue);
+    canvas->FillRect(Rect(-4, -4, 6, 6));
+    SetViewportOrgEx(canvas->Handle(), 0, 0, nullptr);
+    canvas->ResetClipRect();
+    const TRect moved = InkBounds(bitmap, clWhite);
+    EXPECT_EQ(moved.left, 4);
+    EXPECT_EQ(moved.top, 4);
+    EXPECT_EQ(moved.right, 7);
+    EXPECT_EQ(moved.bottom, 7);
 }
 
 TEST(GraphicsCanvas, CopyRectCopiesAndScales)

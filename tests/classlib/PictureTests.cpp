@@ -171,6 +171,32 @@ TEST(PictureFormats, GifFramesAreComposedWithTheirDelays)
     EXPECT_EQ(static_cast<TGIFImage*>(copy.Graphic())->FrameCount(), 3);
 }
 
+TEST(PictureFormats, GifDisposalsClearAndRestoreLikeAViewer)
+{
+    auto picture = PictureFrom(L"images/dispose.gif");
+    auto* gif = dynamic_cast<TGIFImage*>(picture->Graphic());
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(gif->FrameCount(), 5);
+    EXPECT_EQ(gif->LoopCount(), 1); // one repetition: played twice
+    const auto expected = Fixture(L"images/dispose.rgba");
+    ASSERT_EQ(expected.size(), 5u * 8 * 6 * 4);
+    for (int f = 0; f < 5; ++f)
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const std::uint8_t* e = expected.data() + ((f * 6 + y) * 8 + x) * 4;
+                const int a = e[3];
+                const std::array<int, 4> premultiplied{e[2] * a / 255, e[1] * a / 255, e[0] * a / 255, a};
+                ASSERT_EQ(PixelOf(*gif->Frame(f), x, y), premultiplied) << f << ": " << x << "," << y;
+            }
+    EXPECT_EQ(gif->Delay(4), 50);
+    // Played twice, then it stays on the last frame.
+    int steps = 0;
+    while (gif->Step() && steps < 100)
+        ++steps;
+    EXPECT_EQ(steps, 4 + 5);
+    EXPECT_EQ(gif->CurrentFrame(), 4);
+}
+
 TEST(PictureFormats, GifPlaybackStepsLoopsAndRunsOnTheThreadTimer)
 {
     auto picture = PictureFrom(L"images/anim.gif");
@@ -198,6 +224,23 @@ TEST(PictureFormats, GifPlaybackStepsLoopsAndRunsOnTheThreadTimer)
     const int stopped = changes;
     PumpMessagesFor(100, [] { return false; });
     EXPECT_EQ(changes, stopped);
+}
+
+TEST(PictureFormats, AGifFreedByItsOwnChangeHandlerStopsCleanly)
+{
+    auto picture = PictureFrom(L"images/anim.gif");
+    auto* gif = static_cast<TGIFImage*>(picture->Graphic());
+    gif->SetAnimationSpeed(1000);
+    int changes = 0;
+    picture->OnChange = [&](Cl::Classes::TObject*) {
+        ++changes;
+        picture.reset();
+    };
+    gif->SetAnimate(true);
+    PumpMessagesFor(3000, [&] { return changes > 0; });
+    PumpMessagesFor(200, [] { return false; });
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(picture, nullptr);
 }
 
 TEST(PictureFormats, JpegDecodesThroughTheImagingComponent)
