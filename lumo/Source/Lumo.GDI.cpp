@@ -138,6 +138,9 @@ void PrepareAlphaBitmap(TBitmap* bitmap, int width, int height)
     bitmap->SetPixelFormat(Cl::Graphics::TPixelFormat::pf32bit);
     bitmap->SetSize(std::max(width, 0), std::max(height, 0));
     bitmap->SetAlphaFormat(Cl::Graphics::TAlphaFormat::afPremultiplied);
+    // A bitmap with one side 0 keeps the other, but has no pixels to clear.
+    if (bitmap->Width() == 0 || bitmap->Height() == 0)
+        return;
     GdiFlush();
     for (int y = 0; y < bitmap->Height(); ++y)
         std::fill_n(static_cast<std::uint8_t*>(bitmap->ScanLine(y)), 4 * bitmap->Width(), std::uint8_t{0});
