@@ -2,6 +2,7 @@
 
 #include "Cl.Handles.h"
 #include "Cl.SysUtils.h"
+#include "Cl.System.h"
 
 #include <psapi.h>
 #include <shellapi.h>
@@ -31,53 +32,6 @@ template <class F> void KeepIfEmpty(F& entry, const F& fallback)
 }
 
 bool ConsoleConnected = false;
-
-std::wstring ModulePath()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
-// The class library's splitting: white space separates parameters, double quotation marks start
-// and end quoted stretches and are removed, backslashes are ordinary characters.
-std::vector<std::wstring> SplitCommandLine(std::wstring_view line)
-{
-    std::vector<std::wstring> result;
-    size_t i = 0;
-    auto skipBlanks = [&] {
-        while (i < line.size() && line[i] <= L' ')
-            ++i;
-    };
-    auto next = [&] {
-        std::wstring param;
-        bool quoted = false;
-        while (i < line.size() && (quoted || line[i] > L' ')) {
-            if (line[i] == L'"')
-                quoted = !quoted;
-            else
-                param += line[i];
-            ++i;
-        }
-        return param;
-    };
-    skipBlanks();
-    next(); // the program path
-    for (;;) {
-        skipBlanks();
-        if (i >= line.size())
-            return result;
-        result.push_back(next());
-    }
-}
 
 std::wstring LowerCaseAscii(std::wstring_view text)
 {
@@ -148,8 +102,13 @@ TProcessSeam DefaultProcessSeam()
     seam.ShowMessageBox = [](const std::wstring& title, const std::wstring& text) {
         MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
     };
-    seam.ExecutablePath = [] { return ModulePath(); };
-    seam.Parameters = [] { return SplitCommandLine(GetCommandLineW()); };
+    seam.ExecutablePath = [] { return Cl::System::GetModuleName(); };
+    seam.Parameters = [] {
+        std::vector<std::wstring> params = Cl::System::SplitCommandLine(GetCommandLineW());
+        if (!params.empty())
+            params.erase(params.begin());
+        return params;
+    };
     return seam;
 }
 
