@@ -1,0 +1,255 @@
+#include "Tarn.Files.h"
+
+#include "Cl.Registry.h"
+#include "Tarn.Registry.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+#include <vector>
+
+namespace Tarn::Files {
+
+namespace {
+
+// Locale-aware upper case of the whole text; the mapping keeps the length, so positions found in the
+// upper-cased copy are positions in the original.
+std::wstring UpperCopy(std::wstring text)
+{
+    if (!text.empty())
+        CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+std::wstring LowerCopy(std::wstring text)
+{
+    if (!text.empty())
+        CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+std::wstring EnvironmentVariable(const std::wstring& name)
+{
+    if (name.empty())
+        return {};
+    std::wstring value(256, L'\0');
+    for (;;) {
+        const DWORD length = GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (length == 0)
+            return {};
+        if (length < value.size()) {
+            value.resize(length);
+            return value;
+        }
+        value.resize(length);
+    }
+}
+
+bool FileExists(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A whole text that is a decimal integer within range, with an optional sign.
+bool TryParseInt(const std::wstring& text, int& value)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'-' || text[i] == L'+'))
+        negative = text[i++] == L'-';
+    if (i == text.size())
+        return false;
+    long long number = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < L'0' || text[i] > L'9')
+            return false;
+        number = number * 10 + (text[i] - L'0');
+        if (number > static_cast<long long>(INT_MAX) + 1)
+            return false;
+    }
+    if (negative)
+        number = -number;
+    if (number < INT_MIN || number > INT_MAX)
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+// The value names of one "Shell Folders" list with their texts, in the order the registry lists them.
+std::vector<std::pair<std::wstring, std::wstring>> ShellFolderList(HKEY hive, const wchar_t* path)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> list;
+    Cl::Registry::TRegistry registry(KEY_READ);
+    registry.SetRootKey(hive);
+    if (!registry.OpenKeyReadOnly(path))
+        return list;
+    std::vector<std::wstring> names;
+    registry.GetValueNames(names);
+    for (const std::wstring& name : names) {
+        std::wstring folder;
+        try {
+            folder = registry.ReadString(name);
+        } catch (const Cl::SysUtils::Exception&) {
+            continue; // not a text: names no folder
+        }
+        list.emplace_back(name, std::move(folder));
+    }
+    return list;
+}
+
+// Replaces every occurrence of Pattern in Text, ignoring letter case.
+void ReplaceAllIgnoringCase(std::wstring& text, const std::wstring& pattern, const std::wstring& value)
+{
+    if (pattern.empty())
+        return;
+    const std::wstring upperPattern = UpperCopy(pattern);
+    size_t from = 0;
+    for (;;) {
+        const size_t at = UpperCopy(text).find(upperPattern, from);
+        if (at == std::wstring::npos)
+            return;
+        text.replace(at, pattern.size(), value);
+        from = at + value.size();
+    }
+}
+
+} // namespace
+
+std::wstring ReplaceShellFolders(const std::wstring& Path)
+{
+    if (Path.find(L"shell:") == std::wstring::npos)
+        return Path;
+    std::wstring result = Path;
+    const std::pair<HKEY, const wchar_t*> lists[] = {
+        {HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"},
+        {HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders"},
+    };
+    for (const auto& [hive, path] : lists) {
+        for (const auto& [name, folder] : ShellFolderList(hive, path)) {
+            const std::wstring reference = L"shell:" + LowerCopy(name);
+            if (LowerCopy(result).find(reference) != std::wstring::npos)
+                ReplaceAllIgnoringCase(result, reference, folder);
+        }
+    }
+    return result;
+}
+
+std::wstring ReplaceEnvironmentVariables(const std::wstring& Path)
+{
+    std::wstring result = Path;
+    size_t start = 0;
+    for (;;) {
+        const size_t first = Path.find(L'%', start);
+        if (first == std::wstring::npos)
+            break;
+        const size_t second = Path.find(L'%', first + 1);
+        if (second == std::wstring::npos)
+            break;
+        const std::wstring candidate = Path.substr(first, second - first + 1);
+        const std::wstring value = EnvironmentVariable(candidate.substr(1, candidate.size() - 2));
+        if (!value.empty()) {
+            const size_t at = UpperCopy(result).find(UpperCopy(candidate));
+            if (at != std::wstring::npos)
+                result.replace(at, candidate.size(), value);
+        }
+        // The closing sign may open the next reference.
+        start = second;
+    }
+    return result;
+}
+
+std::wstring ExpandPathVariables(const std::wstring& Path)
+{
+    return ReplaceEnvironmentVariables(ReplaceShellFolders(Path));
+}
+
+std::wstring GetUserFolder(TUserFolder Folder)
+{
+    // The value names under "User Shell Folders", by folder number.
+    static constexpr const wchar_t* ValueNames[] = {nullptr,
+                                                    L"AppData",
+                                                    L"Local AppData",
+                                                    L"Personal",
+                                                    L"My Pictures",
+                                                    L"Desktop",
+                                                    L"My Music",
+                                                    L"My Video",
+                                                    L"NetHood",
+                                                    L"Recent",
+                                                    L"Start Menu",
+                                                    L"Startup",
+                                                    L"{374DE290-123F-4565-9164-39C4925E467B}",
+                                                    L"Programs"};
+    const auto index = static_cast<size_t>(Folder);
+    if (Folder == TUserFolder::UserProfile)
+        return ExpandPathVariables(L"%USERPROFILE%");
+    if (index >= std::size(ValueNames))
+        return {};
+    Tarn::Registry::TWinRegistry registry;
+    const std::wstring raw = registry.GetStringValue(
+        L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+        ValueNames[index]);
+    return ExpandPathVariables(raw);
+}
+
+std::wstring ValidateFileName(const std::wstring& Name)
+{
+    static constexpr wchar_t Forbidden[] = {L'/', L'\0', L'|', L'<', L'>', L'\\', L'?', L'"', L':', L'*'};
+    std::wstring result = Name;
+    for (wchar_t& c : result)
+        if (std::find(std::begin(Forbidden), std::end(Forbidden), c) != std::end(Forbidden))
+            c = L'_';
+    return result;
+}
+
+void SplitIconLocation(const std::wstring& Location, std::wstring& Path, int& Index)
+{
+    const size_t delimiter = Location.find_last_of(L"\\:");
+    const size_t nameStart = delimiter == std::wstring::npos ? 0 : delimiter + 1;
+    const size_t comma = Location.rfind(L',');
+    if (comma != std::wstring::npos && comma >= nameStart) {
+        std::wstring number = Location.substr(comma + 1);
+        number.erase(std::remove(number.begin(), number.end(), L' '), number.end());
+        int parsed = 0;
+        if (TryParseInt(number, parsed)) {
+            Index = parsed;
+            Path = Location.substr(0, comma);
+            return;
+        }
+    }
+    Path = Location;
+    Index = 0;
+}
+
+void ParseIconLocation(const std::wstring& Location, std::wstring& Path, int& Index)
+{
+    if (FileExists(Location)) {
+        Path = Location;
+        Index = 0;
+        return;
+    }
+    SplitIconLocation(Location, Path, Index);
+}
+
+bool GetFileIcon(const std::wstring& Location, Cl::Handles::TIconHandle& Icon)
+{
+    std::wstring path;
+    int index = 0;
+    ParseIconLocation(Location, path, index);
+    if (!FileExists(path))
+        return false;
+    // The function may write the path of the file the icon came from into the buffer.
+    std::wstring buffer = path;
+    if (buffer.size() < MAX_PATH)
+        buffer.resize(MAX_PATH);
+    WORD iconIndex = static_cast<WORD>(std::clamp(index, 0, 0xFFFF));
+    Icon.Reset(ExtractAssociatedIconW(GetModuleHandleW(nullptr), buffer.data(), &iconIndex));
+    return true;
+}
+
+} // namespace Tarn::Files

@@ -1,0 +1,542 @@
+#include "Tarn.Registry.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Tarn::Registry {
+
+using Cl::Registry::TRegistry;
+using Cl::SysUtils::Exception;
+
+namespace {
+
+struct THiveName {
+    HKEY Hive;
+    const wchar_t* Name;
+};
+
+// The first name of each hive is the one HiveToString gives.
+const THiveName HiveNames[] = {
+    {HKEY_CLASSES_ROOT, L"HKEY_CLASSES_ROOT"},
+    {HKEY_CLASSES_ROOT, L"HKCR"},
+    {HKEY_CLASSES_ROOT, L"HKEY_CLASSES"},
+    {HKEY_CURRENT_USER, L"HKEY_CURRENT_USER"},
+    {HKEY_CURRENT_USER, L"HKCU"},
+    {HKEY_CURRENT_USER, L"HKEY_USER"},
+    {HKEY_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE"},
+    {HKEY_LOCAL_MACHINE, L"HKLM"},
+    {HKEY_LOCAL_MACHINE, L"HKEY_MACHINE"},
+    {HKEY_USERS, L"HKEY_USERS"},
+    {HKEY_USERS, L"HKU"},
+    {HKEY_CURRENT_CONFIG, L"HKEY_CURRENT_CONFIG"},
+    {HKEY_CURRENT_CONFIG, L"HKCC"},
+    {HKEY_CURRENT_CONFIG, L"HKEY_CONFIG"},
+    {HKEY_PERFORMANCE_DATA, L"HKEY_PERFORMANCE_DATA"},
+    {HKEY_PERFORMANCE_DATA, L"HKPD"},
+    {HKEY_DYN_DATA, L"HKEY_DYN_DATA"},
+    {HKEY_DYN_DATA, L"HKEY_DD"},
+};
+
+std::wstring AnsiUpper(std::wstring text)
+{
+    if (!text.empty())
+        CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+std::wstring WithoutTrailingBackslashes(std::wstring path)
+{
+    while (!path.empty() && path.back() == L'\\')
+        path.pop_back();
+    return path;
+}
+
+std::wstring WithTrailingBackslash(std::wstring path)
+{
+    if (path.empty() || path.back() != L'\\')
+        path += L'\\';
+    return path;
+}
+
+// Keeps the class library's registry object closed whichever way an operation ends.
+struct TKeyCloser {
+    TRegistry* Registry;
+    ~TKeyCloser()
+    {
+        if (Registry)
+            Registry->CloseKey();
+    }
+};
+
+// Key paths compare without regard to letter case, as the registry does.
+bool IsSameOrBelow(const std::wstring& candidate, const std::wstring& key)
+{
+    const std::wstring c = AnsiUpper(WithTrailingBackslash(candidate));
+    const std::wstring k = AnsiUpper(WithTrailingBackslash(key));
+    return c.compare(0, k.size(), k) == 0;
+}
+
+} // namespace
+
+TWinRegistry::TWinRegistry() : FRegistry(std::make_unique<TRegistry>()) {}
+
+TWinRegistry::~TWinRegistry() = default;
+
+bool TWinRegistry::StringToHiveEx(const std::wstring& AString, HKEY& Hive)
+{
+    for (const THiveName& entry : HiveNames)
+        if (AString == entry.Name) {
+            Hive = entry.Hive;
+            return true;
+        }
+    return false;
+}
+
+HKEY TWinRegistry::StringToHive(const std::wstring& AString, HKEY Default)
+{
+    HKEY hive = Default;
+    StringToHiveEx(AString, hive);
+    return hive;
+}
+
+std::wstring TWinRegistry::HiveToString(HKEY Hive)
+{
+    for (const THiveName& entry : HiveNames)
+        if (entry.Hive == Hive)
+            return entry.Name;
+    return L"Unknown";
+}
+
+bool TWinRegistry::WinModeLoaded()
+{
+    if (FRegistryMode == TRegistryMode::Unloaded)
+        ResetRegistryMode();
+    return true;
+}
+
+bool TWinRegistry::LocationHive(const std::wstring& Segment, HKEY& Hive)
+{
+    return StringToHiveEx(AnsiUpper(Segment), Hive);
+}
+
+void TWinRegistry::OperationFailed(const Exception&, TOperationKind)
+{
+    if (!FSilenceErrors)
+        throw;
+}
+
+void TWinRegistry::RenewRegistryObject()
+{
+    FRegistry = std::make_unique<TRegistry>();
+}
+
+TWinRegistry::TKeyPath TWinRegistry::ResolveLocation(const std::wstring& KeyLocation)
+{
+    std::wstring path = WithTrailingBackslash(KeyLocation);
+    if (path.compare(0, 9, L"Computer\\") == 0)
+        path.erase(0, 9);
+    HKEY hive = FDefaultHive;
+    if (FAutoHive) {
+        const size_t slash = path.find(L'\\');
+        HKEY named;
+        if (LocationHive(path.substr(0, slash), named)) {
+            hive = named;
+            path.erase(0, slash + 1);
+        }
+    }
+    return {hive, path};
+}
+
+std::uint32_t TWinRegistry::AccessMask(TAccessKind Kind) const
+{
+    std::uint32_t mask = Kind == TAccessKind::Read ? KEY_READ : Kind == TAccessKind::Write ? KEY_WRITE : KEY_ALL_ACCESS;
+    if (FRegistryMode == TRegistryMode::Windows32)
+        mask |= KEY_WOW64_32KEY;
+    else if (FRegistryMode == TRegistryMode::Windows64)
+        mask |= KEY_WOW64_64KEY;
+    return mask;
+}
+
+bool TWinRegistry::OpenLocation(const std::wstring& KeyLocation, TAccessKind Kind, bool Parent,
+                                std::wstring* LastSegment)
+{
+    const TKeyPath location = ResolveLocation(KeyLocation);
+    FHive = location.Hive;
+    std::wstring path = WithoutTrailingBackslashes(location.Path);
+    if (Parent) {
+        const size_t slash = path.rfind(L'\\');
+        if (LastSegment)
+            *LastSegment = slash == std::wstring::npos ? path : path.substr(slash + 1);
+        path = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+    }
+    FRegistry->CloseKey();
+    FRegistry->SetAccess(AccessMask(Kind));
+    FRegistry->SetRootKey(FHive);
+    return FRegistry->OpenKey(path, false);
+}
+
+template <class T, class F> T TWinRegistry::Guarded(T Failure, TOperationKind Kind, F&& Body)
+{
+    BeginOperation();
+    TKeyCloser closer{FRegistry.get()};
+    try {
+        return Body();
+    } catch (const Exception& error) {
+        FRegistry->CloseKey();
+        OperationFailed(error, Kind);
+        return Failure;
+    }
+}
+
+// ---- keys -------------------------------------------------------------------------------------
+
+bool TWinRegistry::CreateKey(const std::wstring& KeyLocation)
+{
+    return Guarded(false, TOperationKind::Write, [&] {
+        std::wstring last;
+        if (!OpenLocation(KeyLocation, TAccessKind::Write, true, &last))
+            return false;
+        FRegistry->CreateKey(last);
+        return FRegistry->KeyExists(last);
+    });
+}
+
+bool TWinRegistry::DeleteKey(const std::wstring& KeyLocation)
+{
+    return Guarded(false, TOperationKind::Write, [&] {
+        std::wstring last;
+        if (!OpenLocation(KeyLocation, TAccessKind::Full, true, &last) || last.empty())
+            return false;
+        return FRegistry->DeleteKey(last);
+    });
+}
+
+bool TWinRegistry::KeyExists(const std::wstring& KeyLocation)
+{
+    BeginOperation();
+    TKeyCloser closer{FRegistry.get()};
+    std::wstring last;
+    if (!OpenLocation(KeyLocation, TAccessKind::Read, true, &last))
+        return false;
+    return FRegistry->KeyExists(last);
+}
+
+std::wstring TWinRegistry::CloneKey(const std::wstring& KeyLocation)
+{
+    return Guarded(std::wstring(), TOperationKind::Write, [&] {
+        std::wstring last;
+        if (!OpenLocation(KeyLocation, TAccessKind::Full, true, &last))
+            return std::wstring();
+        std::wstring name;
+        for (int n = 2;; ++n) {
+            name = last + L"(" + std::to_wstring(n) + L")";
+            if (!FRegistry->KeyExists(name))
+                break;
+        }
+        FRegistry->MoveKey(last, name, false);
+        return name;
+    });
+}
+
+bool TWinRegistry::RenameKey(const std::wstring& KeyLocation, const std::wstring& NewName)
+{
+    return Guarded(false, TOperationKind::Rename, [&] {
+        std::wstring last;
+        if (!OpenLocation(KeyLocation, TAccessKind::Full, true, &last))
+            return false;
+        FRegistry->MoveKey(last, NewName, true);
+        return FRegistry->KeyExists(NewName);
+    });
+}
+
+void TWinRegistry::CopyTree(TRegistry& SourceParent, const std::wstring& Key, const std::wstring& NewLocation,
+                            std::uint32_t Access)
+{
+    TRegistry source(Access);
+    source.SetRootKey(SourceParent.RootKey());
+    const std::wstring parentPath = WithoutTrailingBackslashes(SourceParent.CurrentPath());
+    const std::wstring sourcePath = parentPath.empty() ? Key : parentPath + L"\\" + Key;
+    const bool sourceOpen = source.OpenKey(sourcePath, false);
+    TRegistry destination(Access);
+    destination.SetRootKey(SourceParent.RootKey());
+    destination.OpenKey(WithoutTrailingBackslashes(NewLocation), true);
+    if (!sourceOpen)
+        return;
+
+    std::vector<std::wstring> names;
+    source.GetValueNames(names);
+    for (const std::wstring& name : names) {
+        if (source.GetDataSize(name) < 0)
+            continue;
+        destination.WriteRawData(name, source.ReadRawData(name));
+    }
+    source.GetKeyNames(names);
+    const std::wstring destinationPath = WithTrailingBackslash(destination.CurrentPath());
+    for (const std::wstring& name : names)
+        CopyTree(source, name, destinationPath + name + L"\\", Access);
+}
+
+bool TWinRegistry::MoveKey(const std::wstring& KeyLocation, const std::wstring& NewLocation, bool AlsoDelete)
+{
+    return Guarded(false, TOperationKind::Write, [&] {
+        std::wstring last;
+        if (!OpenLocation(KeyLocation, TAccessKind::Full, true, &last))
+            return false;
+        const std::wstring parentPath = WithoutTrailingBackslashes(FRegistry->CurrentPath());
+        const std::wstring sourcePath = parentPath.empty() ? last : parentPath + L"\\" + last;
+        // A copy into the key itself or below it would copy its own copy without end, and the
+        // deletion afterwards would take the copy with the original.
+        if (last.empty() || IsSameOrBelow(NewLocation, sourcePath))
+            return false;
+        CopyTree(*FRegistry, last, WithTrailingBackslash(NewLocation), FRegistry->Access());
+        if (AlsoDelete)
+            FRegistry->DeleteKey(last);
+        return true;
+    });
+}
+
+bool TWinRegistry::CopyKey(const std::wstring& KeyLocation, const std::wstring& NewLocation)
+{
+    return MoveKey(KeyLocation, NewLocation, false);
+}
+
+// ---- values -----------------------------------------------------------------------------------
+
+bool TWinRegistry::DeleteValue(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return Guarded(false, TOperationKind::Write, [&] {
+        return OpenLocation(KeyLocation, TAccessKind::Write, false, nullptr) && FRegistry->DeleteValue(ValueName);
+    });
+}
+
+bool TWinRegistry::GetValueExists(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return Guarded(false, TOperationKind::Read, [&] {
+        return OpenLocation(KeyLocation, TAccessKind::Read, false, nullptr) && FRegistry->ValueExists(ValueName);
+    });
+}
+
+std::vector<std::wstring> TWinRegistry::GetValueNames(const std::wstring& KeyLocation)
+{
+    return Guarded(std::vector<std::wstring>(), TOperationKind::Read, [&] {
+        std::vector<std::wstring> names;
+        if (OpenLocation(KeyLocation, TAccessKind::Read, false, nullptr))
+            FRegistry->GetValueNames(names);
+        return names;
+    });
+}
+
+std::vector<std::wstring> TWinRegistry::GetKeyNames(const std::wstring& KeyLocation)
+{
+    return Guarded(std::vector<std::wstring>(), TOperationKind::Read, [&] {
+        std::vector<std::wstring> names;
+        if (OpenLocation(KeyLocation, TAccessKind::Read, false, nullptr))
+            FRegistry->GetKeyNames(names);
+        return names;
+    });
+}
+
+TRegDataType TWinRegistry::GetValueType(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return Guarded(TRegDataType::rdUnknown, TOperationKind::Read, [&] {
+        if (!OpenLocation(KeyLocation, TAccessKind::Read, false, nullptr))
+            return TRegDataType::rdUnknown;
+        return FRegistry->GetDataType(ValueName);
+    });
+}
+
+std::wstring TWinRegistry::GetValueAsStringEx(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return Guarded(std::wstring(), TOperationKind::Read, [&] {
+        if (!OpenLocation(KeyLocation, TAccessKind::Read, false, nullptr))
+            return std::wstring();
+        return FRegistry->GetDataAsString(ValueName, false);
+    });
+}
+
+std::wstring TWinRegistry::GetValueAsString(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return Guarded(std::wstring(), TOperationKind::Read, [&] {
+        if (!OpenLocation(KeyLocation, TAccessKind::Read, false, nullptr))
+            return std::wstring();
+        switch (FRegistry->GetDataType(ValueName)) {
+        case TRegDataType::rdUnknown:
+        case TRegDataType::rdString:
+        case TRegDataType::rdExpandString:
+            return FRegistry->ReadString(ValueName);
+        case TRegDataType::rdInteger:
+            return std::to_wstring(FRegistry->ReadInteger(ValueName));
+        case TRegDataType::rdBinary:
+            FRegistry->ReadString(ValueName); // raises: binary data is no text
+            return std::wstring();
+        default:
+            return std::wstring();
+        }
+    });
+}
+
+// ---- typed reads ------------------------------------------------------------------------------
+
+#define TARN_TYPED_READER(Name, Type, Failure, ReadFunction)                                                           \
+    Type TWinRegistry::Name(const std::wstring& KeyLocation, const std::wstring& ValueName)                            \
+    {                                                                                                                  \
+        return Guarded(Type(Failure), TOperationKind::Read, [&] {                                                      \
+            if (!OpenLocation(KeyLocation, TAccessKind::Read, false, nullptr))                                         \
+                return Type(Failure);                                                                                  \
+            return Type(FRegistry->ReadFunction(ValueName));                                                           \
+        });                                                                                                            \
+    }
+
+TARN_TYPED_READER(GetStringValue, std::wstring, L"", ReadString)
+TARN_TYPED_READER(GetIntValue, int, 0, ReadInteger)
+TARN_TYPED_READER(GetBooleanValue, bool, false, ReadBool)
+TARN_TYPED_READER(GetFloatValue, double, 0, ReadFloat)
+TARN_TYPED_READER(GetDateTimeValue, TDateTime, 0, ReadDateTime)
+TARN_TYPED_READER(GetDateValue, TDate, 0, ReadDate)
+TARN_TYPED_READER(GetTimeValue, TTime, 0, ReadTime)
+
+#undef TARN_TYPED_READER
+
+Currency TWinRegistry::GetCurrencyValue(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return Guarded(Currency{}, TOperationKind::Read, [&] {
+        Currency value;
+        if (!OpenLocation(KeyLocation, TAccessKind::Read, false, nullptr))
+            return value;
+        // Stored like a float: exactly eight bytes of binary data.
+        if (FRegistry->GetDataType(ValueName) != TRegDataType::rdBinary ||
+            FRegistry->GetDataSize(ValueName) != int(sizeof(value.Scaled)))
+            throw Cl::SysUtils::ERegistryException(L"Invalid data type for '" + ValueName + L"'");
+        FRegistry->ReadBinaryData(ValueName, &value.Scaled, sizeof(value.Scaled));
+        return value;
+    });
+}
+
+// ---- typed writes -----------------------------------------------------------------------------
+
+#define TARN_TYPED_WRITER(Name, Type, WriteFunction)                                                                   \
+    void TWinRegistry::Name(const std::wstring& KeyLocation, const std::wstring& ItemName, Type Value)                 \
+    {                                                                                                                  \
+        Guarded(false, TOperationKind::Write, [&] {                                                                    \
+            if (OpenLocation(KeyLocation, TAccessKind::Write, false, nullptr))                                         \
+                FRegistry->WriteFunction(ItemName, Value);                                                             \
+            return true;                                                                                               \
+        });                                                                                                            \
+    }
+
+TARN_TYPED_WRITER(WriteStringValue, const std::wstring&, WriteString)
+TARN_TYPED_WRITER(WriteIntValue, int, WriteInteger)
+TARN_TYPED_WRITER(WriteBooleanValue, bool, WriteBool)
+TARN_TYPED_WRITER(WriteFloatValue, double, WriteFloat)
+TARN_TYPED_WRITER(WriteDateTimeValue, TDateTime, WriteDateTime)
+TARN_TYPED_WRITER(WriteDate, TDate, WriteDate)
+TARN_TYPED_WRITER(WriteTime, TTime, WriteTime)
+
+#undef TARN_TYPED_WRITER
+
+void TWinRegistry::WriteCurrency(const std::wstring& KeyLocation, const std::wstring& ItemName, Currency Value)
+{
+    Guarded(false, TOperationKind::Write, [&] {
+        if (OpenLocation(KeyLocation, TAccessKind::Write, false, nullptr))
+            FRegistry->WriteBinaryData(ItemName, &Value.Scaled, sizeof(Value.Scaled));
+        return true;
+    });
+}
+
+void TWinRegistry::WriteValue(const std::wstring& KeyLocation, const std::wstring& ItemName, const std::wstring& Value)
+{
+    WriteStringValue(KeyLocation, ItemName, Value);
+}
+
+void TWinRegistry::WriteValue(const std::wstring& KeyLocation, const std::wstring& ItemName, const wchar_t* Value)
+{
+    WriteStringValue(KeyLocation, ItemName, Value);
+}
+
+void TWinRegistry::WriteValue(const std::wstring& KeyLocation, const std::wstring& ItemName, int Value)
+{
+    WriteIntValue(KeyLocation, ItemName, Value);
+}
+
+void TWinRegistry::WriteValue(const std::wstring& KeyLocation, const std::wstring& ItemName, bool Value)
+{
+    WriteBooleanValue(KeyLocation, ItemName, Value);
+}
+
+void TWinRegistry::WriteValue(const std::wstring& KeyLocation, const std::wstring& ItemName, double Value)
+{
+    WriteFloatValue(KeyLocation, ItemName, Value);
+}
+
+// ---- TQuickReg --------------------------------------------------------------------------------
+
+bool TQuickReg::CreateKey(const std::wstring& KeyLocation)
+{
+    return TWinRegistry().CreateKey(KeyLocation);
+}
+
+bool TQuickReg::KeyExists(const std::wstring& KeyLocation)
+{
+    return TWinRegistry().KeyExists(KeyLocation);
+}
+
+bool TQuickReg::DeleteKey(const std::wstring& KeyLocation)
+{
+    return TWinRegistry().DeleteKey(KeyLocation);
+}
+
+bool TQuickReg::RenameKey(const std::wstring& KeyLocation, const std::wstring& NewName)
+{
+    return TWinRegistry().RenameKey(KeyLocation, NewName);
+}
+
+std::wstring TQuickReg::GetStringValue(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return TWinRegistry().GetStringValue(KeyLocation, ValueName);
+}
+
+int TQuickReg::GetIntValue(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return TWinRegistry().GetIntValue(KeyLocation, ValueName);
+}
+
+bool TQuickReg::GetBoolValue(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return GetIntValue(KeyLocation, ValueName) != 0;
+}
+
+bool TQuickReg::ValueExists(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return TWinRegistry().GetValueExists(KeyLocation, ValueName);
+}
+
+bool TQuickReg::DeleteValue(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return TWinRegistry().DeleteValue(KeyLocation, ValueName);
+}
+
+bool TQuickReg::WriteValue(const std::wstring& KeyLocation, const std::wstring& ValueName, const std::wstring& AValue)
+{
+    TWinRegistry registry;
+    registry.WriteStringValue(KeyLocation, ValueName, AValue);
+    return registry.GetValueExists(KeyLocation, ValueName);
+}
+
+bool TQuickReg::WriteValue(const std::wstring& KeyLocation, const std::wstring& ValueName, const wchar_t* AValue)
+{
+    return WriteValue(KeyLocation, ValueName, std::wstring(AValue));
+}
+
+bool TQuickReg::WriteValue(const std::wstring& KeyLocation, const std::wstring& ValueName, int AValue)
+{
+    TWinRegistry registry;
+    registry.WriteIntValue(KeyLocation, ValueName, AValue);
+    return registry.GetValueExists(KeyLocation, ValueName);
+}
+
+bool TQuickReg::WriteValue(const std::wstring& KeyLocation, const std::wstring& ValueName, bool AValue)
+{
+    return WriteValue(KeyLocation, ValueName, AValue ? 1 : 0);
+}
+
+} // namespace Tarn::Registry
