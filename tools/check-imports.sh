@@ -25,6 +25,8 @@ known_dlls=' advapi32.dll clbcatq.dll combase.dll comdlg32.dll coml2.dll difxapi
 other_system_dlls=' comctl32.dll gdiplus.dll msimg32.dll uxtheme.dll dwmapi.dll windowscodecs.dll
  version.dll propsys.dll '
 
+known_dlls=" $(tr '\n' ' ' <<<"$known_dlls") "
+other_system_dlls=" $(tr '\n' ' ' <<<"$other_system_dlls") "
 lower() { tr '[:upper:]' '[:lower:]' <<<"$1"; }
 
 while read -r dll; do
