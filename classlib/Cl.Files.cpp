@@ -62,10 +62,23 @@ bool IsDots(const wchar_t* name)
     return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
 
-void ResetAttributes(const std::wstring& Path, DWORD Attributes)
+// Deleting first and resetting the attributes only when that fails ends exactly where "reset,
+// then delete" ends (the entry is gone, or it stays with normal attributes), with one system
+// call per entry instead of two in the usual case.
+void RemoveFile(const std::wstring& Path, DWORD Attributes)
 {
-    if (Attributes != FILE_ATTRIBUTE_NORMAL)
-        SetFileAttributesW(Path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileW(Path.c_str()) || Attributes == FILE_ATTRIBUTE_NORMAL)
+        return;
+    SetFileAttributesW(Path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(Path.c_str());
+}
+
+void RemoveFolder(const std::wstring& Path, DWORD Attributes)
+{
+    if (RemoveDirectoryW(Path.c_str()) || Attributes == FILE_ATTRIBUTE_NORMAL)
+        return;
+    SetFileAttributesW(Path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryW(Path.c_str());
 }
 
 // A junction or symbolic link goes as a link. Its attributes are changed through a handle on
@@ -128,8 +141,7 @@ void DeleteContents(std::wstring& Folder)
             if (levels.empty())
                 return;
             // The folder just emptied: Folder still names it.
-            ResetAttributes(Folder, 0);
-            RemoveDirectoryW(Folder.c_str());
+            RemoveFolder(Folder, 0);
             Folder.resize(levels.back().Length);
             have = FindNextFileW(levels.back().Find.Get(), &data) != 0;
             continue;
@@ -143,12 +155,9 @@ void DeleteContents(std::wstring& Folder)
             else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
                 if (enter())
                     continue; // its first entry is in data; the folder itself goes when it is done
-                ResetAttributes(Folder, attributes);
-                RemoveDirectoryW(Folder.c_str());
-            } else {
-                ResetAttributes(Folder, attributes);
-                DeleteFileW(Folder.c_str());
-            }
+                RemoveFolder(Folder, attributes);
+            } else
+                RemoveFile(Folder, attributes);
             Folder.resize(levels.back().Length);
         }
         have = FindNextFileW(levels.back().Find.Get(), &data) != 0;
@@ -264,7 +273,7 @@ void TFile::Delete(const std::wstring& Path)
 {
     if (!DeleteFile(Path)) {
         const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND)
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
             throw EInOutError(L"Cannot delete '" + Path + L"': " + SysErrorMessage(error));
     }
 }
@@ -310,8 +319,7 @@ bool TDirectory::Delete(const std::wstring& Path, bool Recursive)
             walk.pop_back(); // a volume root: entries get their own backslash
         DeleteContents(walk);
     }
-    ResetAttributes(folder, attributes);
-    RemoveDirectoryW(folder.c_str());
+    RemoveFolder(folder, attributes);
     return GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 

@@ -25,6 +25,7 @@ bool DeleteFile(const std::wstring& FileName);
 bool RenameFile(const std::wstring& OldName, const std::wstring& NewName);
 
 // The same operations, raising EInOutError with the system's reason instead of answering false.
+// Delete of a file that is not there has nothing to do and raises nothing.
 class TFile {
 public:
     static bool Exists(const std::wstring& Path) { return FileExists(Path); }

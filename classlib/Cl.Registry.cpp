@@ -132,6 +132,21 @@ bool CopyTree(HKEY Source, HKEY Dest, REGSAM Access)
     return complete;
 }
 
+// Whether Key lies below Parent (both named from the same base): a copy of Parent into it would
+// copy itself over and over.
+bool IsInside(const std::wstring& Key, const std::wstring& Parent)
+{
+    if (IsRelative(Key) != IsRelative(Parent))
+        return false;
+    auto normal = [](const std::wstring& name) {
+        std::wstring path = SysUtils::AnsiUpperCase(StripLeadingDelimiter(name));
+        while (!path.empty() && path.back() == L'\\')
+            path.pop_back();
+        return path + L"\\";
+    };
+    return normal(Key).rfind(normal(Parent), 0) == 0;
+}
+
 } // namespace
 
 TRegDataType DataTypeToRegData(std::uint32_t value)
@@ -272,7 +287,9 @@ bool TRegistry::CreateKey(const std::wstring& Key)
 bool TRegistry::DeleteKey(const std::wstring& Key)
 {
     const bool relative = IsRelative(Key);
-    const std::wstring path = StripLeadingDelimiter(Key);
+    std::wstring path = StripLeadingDelimiter(Key);
+    while (!path.empty() && path.back() == L'\\')
+        path.pop_back(); // "Key\" names the same key, but RegDeleteKeyExW would not take it
     if (path.empty())
         return false;
     {
@@ -331,7 +348,7 @@ void TRegistry::GetValueNames(std::vector<std::wstring>& Strings)
 
 bool TRegistry::MoveKey(const std::wstring& OldName, const std::wstring& NewName, bool Delete)
 {
-    if (!KeyExists(OldName) || KeyExists(NewName))
+    if (!KeyExists(OldName) || KeyExists(NewName) || IsInside(NewName, OldName))
         return false;
     bool complete = false;
     {

@@ -94,7 +94,8 @@ public:
     void GetValueNames(std::vector<std::wstring>& Strings);
     // Copies OldName with its values and subkeys to NewName (both relative like any key name),
     // then deletes OldName when Delete is set. Nothing happens when OldName is missing or NewName
-    // exists. OldName is deleted only after everything was copied, so a failed copy loses nothing.
+    // exists or lies inside OldName. OldName is deleted only after everything was copied, so a
+    // failed copy loses nothing.
     // True when the copy is complete.
     bool MoveKey(const std::wstring& OldName, const std::wstring& NewName, bool Delete);
 

@@ -161,6 +161,23 @@ TEST_F(FilesTest, RecursiveDeleteRemovesTheTreeWithReadOnlyAndHiddenEntries)
     EXPECT_TRUE(DirectoryExists(FRoot));
 }
 
+TEST_F(FilesTest, DeleteTakesTheFolderInEveryCommonSpelling)
+{
+    wchar_t current[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, current), 0u);
+    ASSERT_TRUE(SetCurrentDirectoryW(FRoot.c_str()));
+    const std::wstring spellings[] = {
+        Path(L"tree") + L"\\", FRoot + L"/tree",           FRoot + L"\\sub\\..\\tree", L"tree",
+        L".\\tree\\",          L"\\\\?\\" + Path(L"tree"),
+    };
+    for (const std::wstring& spelling : spellings) {
+        MakeFile(L"tree\\a\\file.txt");
+        EXPECT_TRUE(TDirectory::Delete(spelling)) << Utf8FromWide(spelling);
+        EXPECT_FALSE(Exists(Path(L"tree"))) << Utf8FromWide(spelling);
+    }
+    SetCurrentDirectoryW(current);
+}
+
 TEST_F(FilesTest, ALockedFileStaysWithItsFoldersAndEverythingElseGoes)
 {
     MakeFile(L"install\\app.exe");

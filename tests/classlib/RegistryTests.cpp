@@ -192,6 +192,15 @@ TEST_F(RegistryTest, KeyNamesAreRelativeToTheOpenKeyUnlessTheyStartWithABackslas
     ASSERT_TRUE(FReg.OpenKey(L"\\" + FKey, false));
     EXPECT_EQ(FReg.CurrentPath(), FKey);
 
+    // A trailing backslash names the same key.
+    EXPECT_TRUE(FReg.KeyExists(L"A\\B\\"));
+    ASSERT_TRUE(FReg.OpenKey(L"A\\B\\", false));
+    EXPECT_TRUE(FReg.KeyExists(L"C"));
+    ASSERT_TRUE(FReg.OpenKey(L"\\" + FKey + L"\\", false));
+    EXPECT_TRUE(FReg.DeleteKey(L"A\\B\\"));
+    EXPECT_FALSE(FReg.KeyExists(L"A\\B"));
+    EXPECT_TRUE(FReg.KeyExists(L"A"));
+
     FReg.SetRootKey(HKEY_LOCAL_MACHINE);
     EXPECT_EQ(FReg.CurrentKey(), nullptr) << "changing the root closes the key";
     EXPECT_EQ(FReg.CurrentPath(), L"");
@@ -276,6 +285,9 @@ TEST_F(RegistryTest, MoveKeyCopiesValuesAndSubkeysThenDeletesTheOldKey)
     EXPECT_TRUE(FReg.KeyExists(L"Copy\\Sub\\Leaf"));
     EXPECT_FALSE(FReg.MoveKey(L"New", L"Copy", true)) << "an existing target is not overwritten";
     EXPECT_TRUE(FReg.KeyExists(L"New"));
+    EXPECT_FALSE(FReg.MoveKey(L"New", L"new\\Inside", true)) << "a key cannot move into itself";
+    EXPECT_FALSE(FReg.KeyExists(L"New\\Inside"));
+    EXPECT_TRUE(FReg.KeyExists(L"New\\Sub\\Leaf"));
     EXPECT_FALSE(FReg.MoveKey(L"Missing", L"Other", true));
     EXPECT_FALSE(FReg.KeyExists(L"Other"));
 }
