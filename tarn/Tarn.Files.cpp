@@ -168,9 +168,8 @@ std::wstring ExpandPathVariables(const std::wstring& Path)
     return ReplaceEnvironmentVariables(ReplaceShellFolders(Path));
 }
 
-std::wstring GetUserFolder(TUserFolder Folder)
+const wchar_t* UserShellFolderValueName(TUserFolder Folder)
 {
-    // The value names under "User Shell Folders", by folder number.
     static constexpr const wchar_t* ValueNames[] = {nullptr,
                                                     L"AppData",
                                                     L"Local AppData",
@@ -186,15 +185,18 @@ std::wstring GetUserFolder(TUserFolder Folder)
                                                     L"{374DE290-123F-4565-9164-39C4925E467B}",
                                                     L"Programs"};
     const auto index = static_cast<size_t>(Folder);
+    return index < std::size(ValueNames) ? ValueNames[index] : nullptr;
+}
+
+std::wstring GetUserFolder(TUserFolder Folder)
+{
     if (Folder == TUserFolder::UserProfile)
         return ExpandPathVariables(L"%USERPROFILE%");
-    if (index >= std::size(ValueNames))
+    const wchar_t* name = UserShellFolderValueName(Folder);
+    if (!name)
         return {};
-    Tarn::Registry::TWinRegistry registry;
-    const std::wstring raw = registry.GetStringValue(
-        L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-        ValueNames[index]);
-    return ExpandPathVariables(raw);
+    // The raw text, often beginning with %USERPROFILE%.
+    return ExpandPathVariables(Tarn::Registry::TWinRegistry().GetStringValue(UserShellFoldersKey, name));
 }
 
 std::wstring ValidateFileName(const std::wstring& Name)

@@ -39,6 +39,11 @@ std::wstring ReplaceShellFolders(const std::wstring& Path);
 
 // The folder's path, expanded, without a trailing backslash; empty when the system names none.
 std::wstring GetUserFolder(TUserFolder Folder);
+// Where GetUserFolder reads a folder: the value name under UserShellFoldersKey, or null for
+// UserProfile (which is "%USERPROFILE%") and for numbers outside the enumeration.
+const wchar_t* UserShellFolderValueName(TUserFolder Folder);
+inline constexpr const wchar_t* UserShellFoldersKey =
+    L"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 
 // Name with every character that a file name cannot hold replaced by "_".
 std::wstring ValidateFileName(const std::wstring& Name);

@@ -377,25 +377,50 @@ std::wstring TWinRegistry::GetValueAsString(const std::wstring& KeyLocation, con
 
 // ---- typed reads ------------------------------------------------------------------------------
 
-#define TARN_TYPED_READER(Name, Type, Failure, ReadFunction)                                                           \
-    Type TWinRegistry::Name(const std::wstring& KeyLocation, const std::wstring& ValueName)                            \
-    {                                                                                                                  \
-        return Guarded(Type(Failure), TOperationKind::Read, [&] {                                                      \
-            if (!OpenLocation(KeyLocation, TAccessKind::Read, false, nullptr))                                         \
-                return Type(Failure);                                                                                  \
-            return Type(FRegistry->ReadFunction(ValueName));                                                           \
-        });                                                                                                            \
-    }
+template <class T, class TRead>
+T TWinRegistry::ReadTyped(const std::wstring& KeyLocation, const std::wstring& ValueName, T Failure, TRead Read)
+{
+    return Guarded(Failure, TOperationKind::Read, [&] {
+        if (!OpenLocation(KeyLocation, TAccessKind::Read, false, nullptr))
+            return Failure;
+        return T((FRegistry.get()->*Read)(ValueName));
+    });
+}
 
-TARN_TYPED_READER(GetStringValue, std::wstring, L"", ReadString)
-TARN_TYPED_READER(GetIntValue, int, 0, ReadInteger)
-TARN_TYPED_READER(GetBooleanValue, bool, false, ReadBool)
-TARN_TYPED_READER(GetFloatValue, double, 0, ReadFloat)
-TARN_TYPED_READER(GetDateTimeValue, TDateTime, 0, ReadDateTime)
-TARN_TYPED_READER(GetDateValue, TDate, 0, ReadDate)
-TARN_TYPED_READER(GetTimeValue, TTime, 0, ReadTime)
+std::wstring TWinRegistry::GetStringValue(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return ReadTyped(KeyLocation, ValueName, std::wstring(), &TRegistry::ReadString);
+}
 
-#undef TARN_TYPED_READER
+int TWinRegistry::GetIntValue(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return ReadTyped(KeyLocation, ValueName, 0, &TRegistry::ReadInteger);
+}
+
+bool TWinRegistry::GetBooleanValue(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return ReadTyped(KeyLocation, ValueName, false, &TRegistry::ReadBool);
+}
+
+double TWinRegistry::GetFloatValue(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return ReadTyped(KeyLocation, ValueName, 0.0, &TRegistry::ReadFloat);
+}
+
+TDateTime TWinRegistry::GetDateTimeValue(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return ReadTyped(KeyLocation, ValueName, TDateTime(0), &TRegistry::ReadDateTime);
+}
+
+TDate TWinRegistry::GetDateValue(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return ReadTyped(KeyLocation, ValueName, TDate(0), &TRegistry::ReadDate);
+}
+
+TTime TWinRegistry::GetTimeValue(const std::wstring& KeyLocation, const std::wstring& ValueName)
+{
+    return ReadTyped(KeyLocation, ValueName, TTime(0), &TRegistry::ReadTime);
+}
 
 Currency TWinRegistry::GetCurrencyValue(const std::wstring& KeyLocation, const std::wstring& ValueName)
 {
@@ -414,25 +439,52 @@ Currency TWinRegistry::GetCurrencyValue(const std::wstring& KeyLocation, const s
 
 // ---- typed writes -----------------------------------------------------------------------------
 
-#define TARN_TYPED_WRITER(Name, Type, WriteFunction)                                                                   \
-    void TWinRegistry::Name(const std::wstring& KeyLocation, const std::wstring& ItemName, Type Value)                 \
-    {                                                                                                                  \
-        Guarded(false, TOperationKind::Write, [&] {                                                                    \
-            if (OpenLocation(KeyLocation, TAccessKind::Write, false, nullptr))                                         \
-                FRegistry->WriteFunction(ItemName, Value);                                                             \
-            return true;                                                                                               \
-        });                                                                                                            \
-    }
+template <class T, class TWrite>
+void TWinRegistry::WriteTyped(const std::wstring& KeyLocation, const std::wstring& ItemName, const T& Value,
+                              TWrite Write)
+{
+    Guarded(false, TOperationKind::Write, [&] {
+        if (OpenLocation(KeyLocation, TAccessKind::Write, false, nullptr))
+            (FRegistry.get()->*Write)(ItemName, Value);
+        return true;
+    });
+}
 
-TARN_TYPED_WRITER(WriteStringValue, const std::wstring&, WriteString)
-TARN_TYPED_WRITER(WriteIntValue, int, WriteInteger)
-TARN_TYPED_WRITER(WriteBooleanValue, bool, WriteBool)
-TARN_TYPED_WRITER(WriteFloatValue, double, WriteFloat)
-TARN_TYPED_WRITER(WriteDateTimeValue, TDateTime, WriteDateTime)
-TARN_TYPED_WRITER(WriteDate, TDate, WriteDate)
-TARN_TYPED_WRITER(WriteTime, TTime, WriteTime)
+void TWinRegistry::WriteStringValue(const std::wstring& KeyLocation, const std::wstring& ItemName,
+                                    const std::wstring& Value)
+{
+    WriteTyped(KeyLocation, ItemName, Value, &TRegistry::WriteString);
+}
 
-#undef TARN_TYPED_WRITER
+void TWinRegistry::WriteIntValue(const std::wstring& KeyLocation, const std::wstring& ItemName, int Value)
+{
+    WriteTyped(KeyLocation, ItemName, Value, &TRegistry::WriteInteger);
+}
+
+void TWinRegistry::WriteBooleanValue(const std::wstring& KeyLocation, const std::wstring& ItemName, bool Value)
+{
+    WriteTyped(KeyLocation, ItemName, Value, &TRegistry::WriteBool);
+}
+
+void TWinRegistry::WriteFloatValue(const std::wstring& KeyLocation, const std::wstring& ItemName, double Value)
+{
+    WriteTyped(KeyLocation, ItemName, Value, &TRegistry::WriteFloat);
+}
+
+void TWinRegistry::WriteDateTimeValue(const std::wstring& KeyLocation, const std::wstring& ItemName, TDateTime Value)
+{
+    WriteTyped(KeyLocation, ItemName, Value, &TRegistry::WriteDateTime);
+}
+
+void TWinRegistry::WriteDate(const std::wstring& KeyLocation, const std::wstring& ItemName, TDate Value)
+{
+    WriteTyped(KeyLocation, ItemName, Value, &TRegistry::WriteDate);
+}
+
+void TWinRegistry::WriteTime(const std::wstring& KeyLocation, const std::wstring& ItemName, TTime Value)
+{
+    WriteTyped(KeyLocation, ItemName, Value, &TRegistry::WriteTime);
+}
 
 void TWinRegistry::WriteCurrency(const std::wstring& KeyLocation, const std::wstring& ItemName, Currency Value)
 {

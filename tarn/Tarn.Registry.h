@@ -140,6 +140,11 @@ private:
     // Opens the key (or its parent) of a location on FRegistry; false when it cannot be opened.
     bool OpenLocation(const std::wstring& KeyLocation, TAccessKind Kind, bool Parent, std::wstring* LastSegment);
     template <class T, class F> T Guarded(T Failure, TOperationKind Kind, F&& Body);
+    // One typed read or write of the class library's registry object on an opened key.
+    template <class T, class TRead>
+    T ReadTyped(const std::wstring& KeyLocation, const std::wstring& ValueName, T Failure, TRead Read);
+    template <class T, class TWrite>
+    void WriteTyped(const std::wstring& KeyLocation, const std::wstring& ItemName, const T& Value, TWrite Write);
     void CopyTree(Cl::Registry::TRegistry& SourceParent, const std::wstring& Key, const std::wstring& NewLocation,
                   std::uint32_t Access);
 

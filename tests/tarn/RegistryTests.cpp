@@ -454,6 +454,31 @@ TEST_F(RegistryFixture, FailedReadsGiveTheirFailureValueOrRaise)
     EXPECT_EQ(loud.GetIntValue(Location, L"Number"), 9);
 }
 
+// Key names longer than the registry allows make the creation and the write fail inside the class
+// library: swallowed while silenced, raised otherwise.
+TEST_F(RegistryFixture, FailedCreationAndWriteGiveTheirFailureValueOrRaise)
+{
+    const std::wstring tooLong(300, L'k');
+    const std::wstring hugeName(20000, L'v');
+    PutString(L"Source", L"Value", L"v");
+    TWinRegistry silent;
+    EXPECT_FALSE(silent.CreateKey(At(tooLong)));
+    // The copy cannot make its destination, so writing the first value fails.
+    EXPECT_FALSE(silent.MoveKey(At(L"Source"), Path(tooLong), true));
+    EXPECT_TRUE(RawKeyExists(L"Source"));
+    EXPECT_NO_THROW(silent.WriteStringValue(Location, hugeName, L"x"));
+    EXPECT_FALSE(silent.GetValueExists(Location, hugeName));
+
+    TWinRegistry loud;
+    loud.SetSilenceErrors(false);
+    EXPECT_THROW(loud.CreateKey(At(tooLong)), Cl::SysUtils::ERegistryException);
+    EXPECT_THROW(loud.WriteStringValue(Location, hugeName, L"x"), Cl::SysUtils::ERegistryException);
+    EXPECT_THROW(loud.WriteIntValue(Location, hugeName, 1), Cl::SysUtils::ERegistryException);
+    EXPECT_THROW(loud.MoveKey(At(L"Source"), Path(tooLong), true), Cl::SysUtils::ERegistryException);
+    EXPECT_TRUE(RawKeyExists(L"Source"));
+    EXPECT_TRUE(loud.CreateKey(At(L"Fine")));
+}
+
 // ---- views --------------------------------------------------------------------------------------
 
 TEST(RegistryViews, ModeAddsTheViewFlag)
