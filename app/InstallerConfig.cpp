@@ -9,6 +9,7 @@
 #include "Tarn.Console.h"
 #include "Tarn.Files.h"
 #include "Tarn.Registry.h"
+#include "Tarn.WindowsRT.AppRegistration.h"
 
 #include <windows.h>
 
@@ -48,34 +49,6 @@ int ExitCode = 0;
 Tarn::Windows::TProcess BlockingProcess;
 
 namespace {
-
-std::wstring IncludeTrailingPathDelimiter(std::wstring path)
-{
-    if (path.empty() || path.back() != L'\\')
-        path += L'\\';
-    return path;
-}
-
-std::wstring ExtractFilePath(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"\\:");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-std::wstring ExtractFileName(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"\\:");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-std::wstring LowerCaseAscii(std::wstring text)
-{
-    for (wchar_t& c : text) {
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c + (L'a' - L'A'));
-    }
-    return text;
-}
 
 std::wstring SystemFolderPath()
 {
@@ -481,8 +454,10 @@ void LoadAppInfo()
 void RelocateToTemp()
 {
     const std::wstring executable = Tarn::Console::ProcessSeam().ExecutablePath();
-    const std::wstring ownFolder = LowerCaseAscii(IncludeTrailingPathDelimiter(ExtractFilePath(executable)));
-    const std::wstring installFolder = LowerCaseAscii(IncludeTrailingPathDelimiter(AppInfo.InstallPath));
+    const std::wstring ownFolder =
+        Cl::SysUtils::LowerCase(Cl::SysUtils::IncludeTrailingPathDelimiter(Cl::SysUtils::ExtractFilePath(executable)));
+    const std::wstring installFolder =
+        Cl::SysUtils::LowerCase(Cl::SysUtils::IncludeTrailingPathDelimiter(AppInfo.InstallPath));
     if (ownFolder != installFolder)
         return;
     const std::wstring tempFolder = Tarn::Files::ExpandPathVariables(L"%TEMP%\\");
@@ -589,12 +564,18 @@ namespace {
 void RemoveShortcutAndIdentity()
 {
     const std::wstring shortcut =
-        IncludeTrailingPathDelimiter(Tarn::Files::GetUserFolder(Tarn::Files::TUserFolder::Desktop)) + AppInfo.AppName +
-        L".lnk";
+        Cl::SysUtils::IncludeTrailingPathDelimiter(Tarn::Files::GetUserFolder(Tarn::Files::TUserFolder::Desktop)) +
+        AppInfo.AppName + L".lnk";
     if (Cl::Files::FileExists(shortcut))
         Cl::Files::TFile::Delete(shortcut);
     if (AppInfo.HasAppModelID() && AppInfo.AppModelUninstallUnregister) {
-        // PENDING-REGISTRATION
+        Tarn::WindowsRT::AppRegistration::TAppRegistration registration;
+        registration.SetAppUserModelID(AppInfo.AppModelID);
+        registration.SetAppName(AppInfo.AppName);
+        if (AppInfo.UserInstall)
+            registration.UnRegisterApp(false);
+        else
+            registration.UnRegisterAll();
     }
 }
 
@@ -677,7 +658,7 @@ bool FindBlockingProcess()
 {
     if (!Cl::Files::FileExists(AppInfo.ExeLocation))
         return false;
-    const std::wstring name = ExtractFileName(AppInfo.ExeLocation);
+    const std::wstring name = Cl::SysUtils::ExtractFileName(AppInfo.ExeLocation);
     if (name.empty())
         return false;
     for (const Tarn::Windows::TProcess& process : Tarn::Windows::GetProcessList()) {

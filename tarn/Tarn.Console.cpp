@@ -33,30 +33,6 @@ template <class F> void KeepIfEmpty(F& entry, const F& fallback)
 
 bool ConsoleConnected = false;
 
-std::wstring LowerCaseAscii(std::wstring_view text)
-{
-    std::wstring result(text);
-    for (wchar_t& c : result) {
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c + (L'a' - L'A'));
-    }
-    return result;
-}
-
-std::wstring LowerCaseLinguistic(const std::wstring& text)
-{
-    if (text.empty())
-        return text;
-    const int size = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING, text.c_str(),
-                                   static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr, 0);
-    if (size <= 0)
-        return LowerCaseAscii(text);
-    std::wstring result(static_cast<size_t>(size), L'\0');
-    LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING, text.c_str(),
-                  static_cast<int>(text.size()), result.data(), size, nullptr, nullptr, 0);
-    return result;
-}
-
 bool IsUsableHandle(HANDLE handle)
 {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
@@ -202,7 +178,7 @@ std::wstring sysconsole::GetParentProcessName()
 
 bool sysconsole::ConsoleCalled()
 {
-    std::wstring name = LowerCaseLinguistic(GetParentProcessName());
+    std::wstring name = Cl::SysUtils::AnsiLowerCase(GetParentProcessName());
     const size_t slash = name.rfind(L'\\');
     if (slash != std::wstring::npos)
         name.erase(0, slash + 1);
@@ -280,7 +256,7 @@ int FindParameter(std::wstring_view Name)
         const std::wstring param = GetParameter(i);
         if (param.size() <= 1 || param[0] != L'-')
             continue;
-        if (LowerCaseAscii(std::wstring_view(param).substr(1)) == Name)
+        if (Cl::SysUtils::LowerCase(std::wstring_view(param).substr(1)) == Name)
             return i;
     }
     return -1;

@@ -23,50 +23,6 @@ std::vector<std::wstring_view> SplitParts(std::wstring_view text, wchar_t separa
     }
 }
 
-// Interim: the class library's string-to-integer conversion (optional sign, decimal or "$"/"0x"
-// hexadecimal digits, nothing else), until its text helpers arrive.
-std::int32_t StrToInt(const std::wstring& text)
-{
-    auto fail = [&]() -> std::int32_t {
-        throw Cl::SysUtils::EConvertError(L"'" + text + L"' is not a valid integer value");
-    };
-    size_t i = 0;
-    while (i < text.size() && text[i] == L' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+'))
-        negative = text[i++] == L'-';
-    int base = 10;
-    if (i < text.size() && text[i] == L'$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == L'0' && (text[i + 1] == L'x' || text[i + 1] == L'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= text.size())
-        return fail();
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        int digit;
-        if (c >= L'0' && c <= L'9')
-            digit = c - L'0';
-        else if (base == 16 && c >= L'a' && c <= L'f')
-            digit = c - L'a' + 10;
-        else if (base == 16 && c >= L'A' && c <= L'F')
-            digit = c - L'A' + 10;
-        else
-            return fail();
-        value = value * base + digit;
-        if (value > 0xFFFFFFFFLL)
-            return fail();
-    }
-    if (base == 10 && value > (negative ? 0x80000000LL : 0x7FFFFFFFLL))
-        return fail();
-    return static_cast<std::int32_t>(negative ? -value : value);
-}
-
 } // namespace
 
 TVersion TVersion::Create(std::uint32_t AMajor, std::uint32_t AMinor, std::uint32_t AMaintenance, std::uint32_t ABuild)
@@ -103,7 +59,7 @@ void TVersion::Parse(std::wstring_view From)
 
     std::uint32_t* const fields[] = {&Major, &Minor, &Maintenance, &Build};
     for (size_t i = 0; i < parts.size(); ++i) {
-        const std::int32_t value = StrToInt(std::wstring(parts[i]));
+        const std::int32_t value = Cl::SysUtils::StrToInt(parts[i]);
         if (i == 4)
             break;
         *fields[i] = static_cast<std::uint32_t>(value);
