@@ -15,6 +15,7 @@
 
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <string_view>
@@ -589,8 +590,47 @@ void DeleteApplicationFolder(const std::wstring& folder)
     Cl::Files::TDirectory::Delete(folder, true);
 }
 
+// The copy that the uninstaller made of itself when started from the installation folder runs
+// while the first uninstaller is still in its relaunch pause, and a running executable cannot be
+// deleted: waits (for a few seconds at most) until a parent process started from the installation
+// folder has ended, so that its file and the folder can go too.
+void WaitForParentInInstallFolder()
+{
+    if (AppInfo.InstallPath.empty())
+        return;
+    Cl::Handles::TFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
+        return;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    DWORD parentId = 0;
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+        if (entry.th32ProcessID == GetCurrentProcessId()) {
+            parentId = entry.th32ParentProcessID;
+            break;
+        }
+    }
+    if (parentId == 0)
+        return;
+    Cl::Handles::TKernelHandle parent(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parentId));
+    if (!parent)
+        return;
+    std::wstring image(32768, L'\0');
+    DWORD length = static_cast<DWORD>(image.size());
+    if (!QueryFullProcessImageNameW(parent.Get(), 0, image.data(), &length))
+        return;
+    image.resize(length);
+    // The identifier may have been reused since: only a program from the installation folder counts.
+    if (Cl::SysUtils::LowerCase(Cl::SysUtils::ExtractFilePath(image)) !=
+        Cl::SysUtils::LowerCase(Cl::SysUtils::IncludeTrailingPathDelimiter(AppInfo.InstallPath)))
+        return;
+    WaitForSingleObject(parent.Get(), ParentExitWait);
+}
+
 void RemoveFolders()
 {
+    if (Cl::Files::DirectoryExists(AppInfo.InstallPath))
+        WaitForParentInInstallFolder();
     DeleteApplicationFolder(AppInfo.InstallPath);
     if (AppInfo.RemoveProgramData)
         DeleteApplicationFolder(AppInfo.AppDataPath);

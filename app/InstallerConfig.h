@@ -59,6 +59,8 @@ extern Tarn::Windows::TProcess BlockingProcess;
 
 inline constexpr const wchar_t* TempCopyName = L"uninstaller_temp.exe";
 inline constexpr DWORD RelaunchPause = 500;
+// How long the relocated copy waits for the uninstaller that started it from the installation folder.
+inline constexpr DWORD ParentExitWait = 10000;
 
 // ---- start-up -----------------------------------------------------------------------------------
 
