@@ -193,14 +193,15 @@ std::wstring TInstallation::InstallFolder(TScope scope)
     return scope == TScope::PerUser ? places.UserInstallFolder : places.MachineInstallFolder;
 }
 
-TInstallation::TInstallation()
+TInstallation::TInstallation(bool RemoveAtEnd) : FRemoveAtEnd(RemoveAtEnd)
 {
     Clean();
 }
 
 TInstallation::~TInstallation()
 {
-    Clean();
+    if (FRemoveAtEnd)
+        Clean();
 }
 
 void TInstallation::Seed(TScope scope, const std::wstring& InstallLocation)

@@ -58,7 +58,8 @@ enum class TScope { PerUser, MachineWide };
 // leftovers) is still there, so every scenario starts and ends with a clean prefix.
 class TInstallation {
 public:
-    TInstallation();
+    // Cleans the prefix first; with RemoveAtEnd again when the object goes.
+    explicit TInstallation(bool RemoveAtEnd = true);
     TInstallation(const TInstallation&) = delete;
     TInstallation& operator=(const TInstallation&) = delete;
     ~TInstallation();
@@ -84,6 +85,9 @@ public:
     static bool Intact(TScope scope);
     static bool NeighboursIntact();
     static void Clean();
+
+private:
+    bool FRemoveAtEnd;
 };
 
 // The uninstaller next to this test program.
