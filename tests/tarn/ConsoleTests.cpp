@@ -206,3 +206,35 @@ TEST(ProcessSeam, ScopeRestoresThePreviousTable)
     ASSERT_GT(path.size(), 13u);
     EXPECT_EQ(_wcsicmp(path.substr(path.size() - 13).c_str(), L"test_tarn.exe"), 0) << Utf8FromWide(path);
 }
+
+TEST(ConsoleOutput, WritesLinesToARedirectedStandardOutput)
+{
+    HANDLE read = nullptr, write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+    const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, write);
+    const bool first = WriteConsoleLine(L"(!) Uninstall type: silent");
+    const bool second = WriteConsoleLine(L"");
+    SetStdHandle(STD_OUTPUT_HANDLE, saved);
+    CloseHandle(write);
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
+    char buffer[128] = {};
+    DWORD got = 0;
+    ReadFile(read, buffer, sizeof(buffer) - 1, &got, nullptr);
+    CloseHandle(read);
+    EXPECT_EQ(std::string(buffer, got), "(!) Uninstall type: silent\r\n\r\n");
+}
+
+TEST(ConsoleOutput, AWriteThatCannotBeDoneReportsFailure)
+{
+    HANDLE read = nullptr, write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, nullptr, 0));
+    CloseHandle(read); // nobody reads: the write breaks the pipe
+    const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, write);
+    const bool written = WriteConsoleLine(L"lost");
+    SetStdHandle(STD_OUTPUT_HANDLE, saved);
+    CloseHandle(write);
+    EXPECT_FALSE(written);
+}
