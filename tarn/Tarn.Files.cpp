@@ -1,6 +1,9 @@
 #include "Tarn.Files.h"
 
+#include "Cl.Files.h"
 #include "Cl.Registry.h"
+#include "Cl.SysUtils.h"
+#include "Cl.System.h"
 #include "Tarn.Registry.h"
 
 #include <windows.h>
@@ -8,77 +11,18 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <climits>
 #include <utility>
 #include <vector>
 
 namespace Tarn::Files {
 
+using Cl::Files::FileExists;
+using Cl::SysUtils::AnsiLowerCase;
+using Cl::SysUtils::StringReplace;
+using Cl::SysUtils::TReplaceFlag;
+using Cl::SysUtils::TryStrToInt;
+
 namespace {
-
-// Locale-aware upper case of the whole text; the mapping keeps the length, so positions found in the
-// upper-cased copy are positions in the original.
-std::wstring UpperCopy(std::wstring text)
-{
-    if (!text.empty())
-        CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
-std::wstring LowerCopy(std::wstring text)
-{
-    if (!text.empty())
-        CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
-std::wstring EnvironmentVariable(const std::wstring& name)
-{
-    if (name.empty())
-        return {};
-    std::wstring value(256, L'\0');
-    for (;;) {
-        const DWORD length = GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
-        if (length == 0)
-            return {};
-        if (length < value.size()) {
-            value.resize(length);
-            return value;
-        }
-        value.resize(length);
-    }
-}
-
-bool FileExists(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// A whole text that is a decimal integer within range, with an optional sign.
-bool TryParseInt(const std::wstring& text, int& value)
-{
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+'))
-        negative = text[i++] == L'-';
-    if (i == text.size())
-        return false;
-    long long number = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < L'0' || text[i] > L'9')
-            return false;
-        number = number * 10 + (text[i] - L'0');
-        if (number > static_cast<long long>(INT_MAX) + 1)
-            return false;
-    }
-    if (negative)
-        number = -number;
-    if (number < INT_MIN || number > INT_MAX)
-        return false;
-    value = static_cast<int>(number);
-    return true;
-}
 
 // The value names of one "Shell Folders" list with their texts, in the order the registry lists them.
 std::vector<std::pair<std::wstring, std::wstring>> ShellFolderList(HKEY hive, const wchar_t* path)
@@ -102,22 +46,6 @@ std::vector<std::pair<std::wstring, std::wstring>> ShellFolderList(HKEY hive, co
     return list;
 }
 
-// Replaces every occurrence of Pattern in Text, ignoring letter case.
-void ReplaceAllIgnoringCase(std::wstring& text, const std::wstring& pattern, const std::wstring& value)
-{
-    if (pattern.empty())
-        return;
-    const std::wstring upperPattern = UpperCopy(pattern);
-    size_t from = 0;
-    for (;;) {
-        const size_t at = UpperCopy(text).find(upperPattern, from);
-        if (at == std::wstring::npos)
-            return;
-        text.replace(at, pattern.size(), value);
-        from = at + value.size();
-    }
-}
-
 } // namespace
 
 std::wstring ReplaceShellFolders(const std::wstring& Path)
@@ -131,9 +59,10 @@ std::wstring ReplaceShellFolders(const std::wstring& Path)
     };
     for (const auto& [hive, path] : lists) {
         for (const auto& [name, folder] : ShellFolderList(hive, path)) {
-            const std::wstring reference = L"shell:" + LowerCopy(name);
-            if (LowerCopy(result).find(reference) != std::wstring::npos)
-                ReplaceAllIgnoringCase(result, reference, folder);
+            const std::wstring reference = L"shell:" + AnsiLowerCase(name);
+            if (AnsiLowerCase(result).find(reference) != std::wstring::npos)
+                result =
+                    StringReplace(result, reference, folder, {TReplaceFlag::rfReplaceAll, TReplaceFlag::rfIgnoreCase});
         }
     }
     return result;
@@ -151,11 +80,9 @@ std::wstring ReplaceEnvironmentVariables(const std::wstring& Path)
         if (second == std::wstring::npos)
             break;
         const std::wstring candidate = Path.substr(first, second - first + 1);
-        const std::wstring value = EnvironmentVariable(candidate.substr(1, candidate.size() - 2));
+        const std::wstring value = Cl::System::GetEnvironmentVariable(candidate.substr(1, candidate.size() - 2));
         if (!value.empty()) {
-            const size_t at = UpperCopy(result).find(UpperCopy(candidate));
-            if (at != std::wstring::npos)
-                result.replace(at, candidate.size(), value);
+            result = StringReplace(result, candidate, value, {TReplaceFlag::rfIgnoreCase});
         }
         // The closing sign may open the next reference.
         start = second;
@@ -218,7 +145,7 @@ void SplitIconLocation(const std::wstring& Location, std::wstring& Path, int& In
         std::wstring number = Location.substr(comma + 1);
         number.erase(std::remove(number.begin(), number.end(), L' '), number.end());
         int parsed = 0;
-        if (TryParseInt(number, parsed)) {
+        if (TryStrToInt(number, parsed)) {
             Index = parsed;
             Path = Location.substr(0, comma);
             return;
@@ -238,7 +165,7 @@ void ParseIconLocation(const std::wstring& Location, std::wstring& Path, int& In
     SplitIconLocation(Location, Path, Index);
 }
 
-bool GetFileIcon(const std::wstring& Location, Cl::Handles::TIconHandle& Icon)
+bool GetFileIcon(const std::wstring& Location, Cl::Imaging::TIcon& Icon)
 {
     std::wstring path;
     int index = 0;
@@ -250,7 +177,7 @@ bool GetFileIcon(const std::wstring& Location, Cl::Handles::TIconHandle& Icon)
     if (buffer.size() < MAX_PATH)
         buffer.resize(MAX_PATH);
     WORD iconIndex = static_cast<WORD>(std::clamp(index, 0, 0xFFFF));
-    Icon.Reset(ExtractAssociatedIconW(GetModuleHandleW(nullptr), buffer.data(), &iconIndex));
+    Icon.SetHandle(ExtractAssociatedIconW(GetModuleHandleW(nullptr), buffer.data(), &iconIndex));
     return true;
 }
 

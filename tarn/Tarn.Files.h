@@ -2,7 +2,7 @@
 // Paths as the user and the registry write them: "shell:" folder names and %VARIABLE% references
 // expanded, the user's known folders by number, file names made safe, icon locations split.
 
-#include "Cl.Handles.h"
+#include "Cl.Imaging.h"
 
 #include <string>
 
@@ -55,6 +55,6 @@ void SplitIconLocation(const std::wstring& Location, std::wstring& Path, int& In
 void ParseIconLocation(const std::wstring& Location, std::wstring& Path, int& Index);
 // Loads the icon a location names into Icon. False, with Icon untouched, when the location names no
 // existing file.
-bool GetFileIcon(const std::wstring& Location, Cl::Handles::TIconHandle& Icon);
+bool GetFileIcon(const std::wstring& Location, Cl::Imaging::TIcon& Icon);
 
 } // namespace Tarn::Files

@@ -6,6 +6,7 @@
 namespace Tarn::Registry {
 
 using Cl::Registry::TRegistry;
+using Cl::SysUtils::AnsiUpperCase;
 using Cl::SysUtils::Exception;
 
 namespace {
@@ -37,13 +38,6 @@ const THiveName HiveNames[] = {
     {HKEY_DYN_DATA, L"HKEY_DD"},
 };
 
-std::wstring AnsiUpper(std::wstring text)
-{
-    if (!text.empty())
-        CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
 std::wstring WithoutTrailingBackslashes(std::wstring path)
 {
     while (!path.empty() && path.back() == L'\\')
@@ -71,8 +65,8 @@ struct TKeyCloser {
 // Key paths compare without regard to letter case, as the registry does.
 bool IsSameOrBelow(const std::wstring& candidate, const std::wstring& key)
 {
-    const std::wstring c = AnsiUpper(WithTrailingBackslash(candidate));
-    const std::wstring k = AnsiUpper(WithTrailingBackslash(key));
+    const std::wstring c = AnsiUpperCase(WithTrailingBackslash(candidate));
+    const std::wstring k = AnsiUpperCase(WithTrailingBackslash(key));
     return c.compare(0, k.size(), k) == 0;
 }
 
@@ -116,7 +110,7 @@ bool TWinRegistry::WinModeLoaded()
 
 bool TWinRegistry::LocationHive(const std::wstring& Segment, HKEY& Hive)
 {
-    return StringToHiveEx(AnsiUpper(Segment), Hive);
+    return StringToHiveEx(AnsiUpperCase(Segment), Hive);
 }
 
 void TWinRegistry::OperationFailed(const Exception&, TOperationKind)

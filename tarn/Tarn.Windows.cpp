@@ -1,5 +1,7 @@
 #include "Tarn.Windows.h"
 
+#include "Cl.Files.h"
+
 // The kernel32 forms of the process-status functions: psapi.dll is then not imported at all.
 #ifndef PSAPI_VERSION
 #define PSAPI_VERSION 2
@@ -18,7 +20,6 @@
 namespace Tarn::Windows {
 
 using Cl::Handles::TFileHandle;
-using Cl::Handles::TIconHandle;
 using Cl::Handles::TKernelHandle;
 
 namespace {
@@ -158,19 +159,21 @@ void TProcess::KillProcess() const
     RunTaskkill(PID, true);
 }
 
-TIconHandle TProcess::GetIcon() const
+std::unique_ptr<Cl::Imaging::TIcon> TProcess::GetIcon() const
 {
-    if (FileName.empty())
-        return {};
-    const DWORD attributes = GetFileAttributesW(FileName.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return {};
+    if (FileName.empty() || !Cl::Files::FileExists(FileName))
+        return nullptr;
     // The function may write the path of the file it took the icon from into the buffer.
     std::wstring buffer = FileName;
     if (buffer.size() < MAX_PATH)
         buffer.resize(MAX_PATH);
     WORD index = 0;
-    return TIconHandle(ExtractAssociatedIconW(GetModuleHandleW(nullptr), buffer.data(), &index));
+    HICON handle = ExtractAssociatedIconW(GetModuleHandleW(nullptr), buffer.data(), &index);
+    if (!handle)
+        return nullptr;
+    auto icon = std::make_unique<Cl::Imaging::TIcon>();
+    icon->SetHandle(handle);
+    return icon;
 }
 
 TProcessList GetProcessList()

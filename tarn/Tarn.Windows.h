@@ -2,9 +2,10 @@
 // The machine's processes: a snapshot list, and asking one of them to end through the system's
 // "taskkill" command.
 
-#include "Cl.Handles.h"
+#include "Cl.Imaging.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,8 @@ struct TProcess {
     void CloseProcess() const;
     // Ends the process by force, with the same manner of return.
     void KillProcess() const;
-    // The first icon associated with FileName, or an empty handle when FileName is no existing file.
-    // The caller owns the icon.
-    Cl::Handles::TIconHandle GetIcon() const;
+    // The first icon associated with FileName, or none when FileName is no existing file.
+    std::unique_ptr<Cl::Imaging::TIcon> GetIcon() const;
 };
 
 using TProcessList = std::vector<TProcess>;

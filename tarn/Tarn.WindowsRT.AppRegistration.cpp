@@ -1,6 +1,8 @@
 #include "Tarn.WindowsRT.AppRegistration.h"
 
+#include "Cl.Files.h"
 #include "Cl.SysUtils.h"
+#include "Cl.System.h"
 #include "Tarn.Files.h"
 #include "Tarn.Registry.h"
 
@@ -14,13 +16,18 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace Tarn::WindowsRT::AppRegistration {
 
+using Cl::Files::FileExists;
+using Cl::Files::ForceDirectories;
 using Cl::Handles::TComPtr;
-using Cl::Handles::TIconHandle;
+using Cl::Imaging::TIcon;
 using Cl::SysUtils::Exception;
+using Cl::SysUtils::ExtractFileName;
+using Cl::SysUtils::ExtractFilePath;
 using Tarn::Files::ExpandPathVariables;
 using Tarn::Files::ReplaceEnvironmentVariables;
 using Tarn::Registry::TWinRegistry;
@@ -36,56 +43,6 @@ const PROPERTYKEY AppUserModelIdKey = {{0x9F4C2855, 0x9F79, 0x4B39, {0xA8, 0xD0,
 const wchar_t* const ClassesKey[] = {L"HKEY_CURRENT_USER\\Software\\Classes\\AppUserModelId",
                                      L"HKEY_LOCAL_MACHINE\\Software\\Classes\\AppUserModelId"};
 
-bool FileExists(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool DirectoryExists(const std::wstring& path)
-{
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// Creates a folder with all its missing parents.
-void ForceFolder(const std::wstring& path)
-{
-    if (path.empty() || DirectoryExists(path))
-        return;
-    const size_t slash = path.find_last_of(L'\\');
-    if (slash != std::wstring::npos && slash > 0 && path[slash - 1] != L':')
-        ForceFolder(path.substr(0, slash));
-    CreateDirectoryW(path.c_str(), nullptr);
-}
-
-std::wstring FolderOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"\\:");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-std::wstring FileNameOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"\\:");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-std::wstring ModulePath()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 std::wstring StartMenuFolder(bool Global)
 {
     if (Global)
@@ -96,7 +53,7 @@ std::wstring StartMenuFolder(bool Global)
     return folder + L"Programs\\";
 }
 
-// The 32-bit colour pixels of a bitmap, bottom row first as an icon file stores them.
+// A bitmap's pixels at the given depth, bottom row first as an icon file stores them.
 bool ReadBitmapPixels(HBITMAP bitmap, int width, int height, int bitCount, std::vector<std::uint8_t>& pixels)
 {
     struct {
@@ -226,7 +183,7 @@ bool CreateAppShortcut(const std::wstring& AppUserModelID, const std::wstring& E
     link->SetArguments(Arguments.c_str());
     link->SetDescription(Description.c_str());
     link->SetPath(Executable.c_str());
-    link->SetWorkingDirectory(FolderOf(Executable).c_str());
+    link->SetWorkingDirectory(ExtractFilePath(Executable).c_str());
     if (!IconPath.empty())
         link->SetIconLocation(IconPath.c_str(), IconIndex);
 
@@ -277,20 +234,20 @@ std::wstring TAppRegistration::DefaultIconFile()
 {
     const std::wstring folder =
         ReplaceEnvironmentVariables(L"%localappdata%") + L"\\Microsoft\\Windows\\Notifications\\ActionCenter";
-    ForceFolder(folder);
+    ForceDirectories(folder);
     return folder + L"\\" + GetAppUserModelID() + L".ico";
 }
 
-TIconHandle TAppRegistration::GetAppIcon()
+std::unique_ptr<TIcon> TAppRegistration::GetAppIcon()
 {
     const std::wstring executable = GetAppExecutable();
     if (!FileExists(executable))
-        return {};
-    TIconHandle icon;
+        return nullptr;
+    auto icon = std::make_unique<TIcon>();
     try {
-        Tarn::Files::GetFileIcon(executable, icon);
+        Tarn::Files::GetFileIcon(executable, *icon);
     } catch (const Exception&) {
-        return {};
+        return nullptr;
     }
     return icon;
 }
@@ -299,7 +256,7 @@ std::wstring TAppRegistration::GetAppName()
 {
     if (!FAppName.empty())
         return FAppName;
-    return FileNameOf(GetAppExecutable());
+    return ExtractFileName(GetAppExecutable());
 }
 
 std::wstring TAppRegistration::GetAppUserModelID()
@@ -332,9 +289,9 @@ std::wstring TAppRegistration::GetAppIconPath()
     if (!FAppIconPath.empty() || !FWantsAppIconPath)
         return FAppIconPath;
     const std::wstring path = DefaultIconFile();
-    const TIconHandle icon = GetAppIcon();
+    const std::unique_ptr<TIcon> icon = GetAppIcon();
     // Without an icon there is simply no icon file: not a failure of the registration.
-    if (!icon || !SaveIconToFile(icon.Get(), path))
+    if (!icon || !SaveIconToFile(icon->Handle(), path))
         return {};
     return path;
 }
@@ -370,8 +327,9 @@ void TAppRegistration::WriteRegistryKey(bool Global)
     if (!registry.KeyExists(key) && !registry.CreateKey(key))
         throw Exception(L"Could not create registry class.");
     registry.WriteStringValue(key, L"DisplayName", GetAppName());
-    if (FWantsAppIconPath && FileExists(GetAppIconPath()))
-        registry.WriteStringValue(key, L"IconUri", GetAppIconPath());
+    const std::wstring iconPath = FWantsAppIconPath ? GetAppIconPath() : std::wstring();
+    if (FWantsAppIconPath && FileExists(iconPath))
+        registry.WriteStringValue(key, L"IconUri", iconPath);
     else
         registry.DeleteValue(key, L"IconUri");
     if (FAppShowInSettings != TWinBoolean::WinDefault)
@@ -419,20 +377,23 @@ namespace {
 
 BOOL CALLBACK TakeFirstIconGroup(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR found)
 {
-    auto* result = reinterpret_cast<TIconHandle*>(found);
-    result->Reset(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)));
-    return !*result; // stop at the first icon that loads
+    auto* result = reinterpret_cast<HICON*>(found);
+    *result = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    return *result == nullptr; // stop at the first icon that loads
 }
 
 } // namespace
 
-TIconHandle TCurrentAppRegistration::GetAppIcon()
+std::unique_ptr<TIcon> TCurrentAppRegistration::GetAppIcon()
 {
-    TIconHandle icon;
-    EnumResourceNamesW(GetModuleHandleW(nullptr), RT_GROUP_ICON, TakeFirstIconGroup, reinterpret_cast<LONG_PTR>(&icon));
-    if (icon)
-        return icon;
-    return TAppRegistration::GetAppIcon();
+    HICON handle = nullptr;
+    EnumResourceNamesW(GetModuleHandleW(nullptr), RT_GROUP_ICON, TakeFirstIconGroup,
+                       reinterpret_cast<LONG_PTR>(&handle));
+    if (!handle)
+        return TAppRegistration::GetAppIcon();
+    auto icon = std::make_unique<TIcon>();
+    icon->SetHandle(handle);
+    return icon;
 }
 
 std::wstring TCurrentAppRegistration::GetAppUserModelID()
@@ -443,13 +404,13 @@ std::wstring TCurrentAppRegistration::GetAppUserModelID()
         result = identity;
     CoTaskMemFree(identity);
     if (result.empty())
-        result = FileNameOf(GetAppExecutable());
+        result = ExtractFileName(GetAppExecutable());
     return result;
 }
 
 std::wstring TCurrentAppRegistration::GetAppExecutable()
 {
-    return ModulePath();
+    return Cl::System::GetModuleName();
 }
 
 void TCurrentAppRegistration::SetAppUserModelID(const std::wstring& Value)
@@ -457,16 +418,23 @@ void TCurrentAppRegistration::SetAppUserModelID(const std::wstring& Value)
     SetCurrentProcessExplicitAppUserModelID(Value.c_str());
 }
 
+namespace {
+
+std::unique_ptr<TCurrentAppRegistration> CurrentAppInstance;
+
+} // namespace
+
 void InitializeAppRegistration()
 {
-    if (!CurrentApp)
-        CurrentApp = new TCurrentAppRegistration();
+    if (!CurrentAppInstance)
+        CurrentAppInstance = std::make_unique<TCurrentAppRegistration>();
+    CurrentApp = CurrentAppInstance.get();
 }
 
 void FinalizeAppRegistration()
 {
-    delete CurrentApp;
     CurrentApp = nullptr;
+    CurrentAppInstance.reset();
 }
 
 } // namespace Tarn::WindowsRT::AppRegistration

@@ -6,10 +6,11 @@
 // Every operation looks at the file system and the registry anew; nothing is cached. The shortcut
 // operations use COM: the calling thread must have it initialised.
 
-#include "Cl.Handles.h"
+#include "Cl.Imaging.h"
 #include "Cl.Sets.h"
 #include "Tarn.WindowsRT.h"
 
+#include <memory>
 #include <string>
 
 namespace Tarn::WindowsRT::AppRegistration {
@@ -34,8 +35,8 @@ public:
     bool Registered(bool Global);
     bool RegisteredAny();
 
-    // A new icon for the identity, or an empty handle when there is none.
-    virtual Cl::Handles::TIconHandle GetAppIcon();
+    // A new icon for the identity, or none.
+    virtual std::unique_ptr<Cl::Imaging::TIcon> GetAppIcon();
     // The explicit name, or else the executable's file name.
     virtual std::wstring GetAppName();
     virtual std::wstring GetAppUserModelID();
@@ -81,7 +82,7 @@ private:
 // The running program itself: its path, the identity set for the process, its own icon.
 class TCurrentAppRegistration : public TAppRegistration {
 public:
-    Cl::Handles::TIconHandle GetAppIcon() override;
+    std::unique_ptr<Cl::Imaging::TIcon> GetAppIcon() override;
     std::wstring GetAppUserModelID() override;
     std::wstring GetAppExecutable() override;
     void SetAppUserModelID(const std::wstring& Value) override;

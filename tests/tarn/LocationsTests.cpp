@@ -135,15 +135,15 @@ TEST(IconLocations, ParseIconLocationTakesAnExistingFileWhole)
 TEST(IconLocations, GetFileIconLoadsFromExistingFilesOnly)
 {
     const std::wstring notepad = SystemFolder() + L"\\notepad.exe";
-    Cl::Handles::TIconHandle icon;
+    Cl::Imaging::TIcon icon;
     EXPECT_TRUE(GetFileIcon(notepad, icon));
-    EXPECT_TRUE(icon);
-    Cl::Handles::TIconHandle indexed;
+    EXPECT_NE(icon.Handle(), nullptr);
+    Cl::Imaging::TIcon indexed;
     EXPECT_TRUE(GetFileIcon(notepad + L",-3", indexed)); // a negative index counts as the first icon
-    EXPECT_TRUE(indexed);
-    Cl::Handles::TIconHandle none;
+    EXPECT_NE(indexed.Handle(), nullptr);
+    Cl::Imaging::TIcon none;
     EXPECT_FALSE(GetFileIcon(SystemFolder() + L"\\no such file.exe,1", none));
-    EXPECT_FALSE(none);
+    EXPECT_EQ(none.Handle(), nullptr);
 }
 
 namespace {

@@ -148,7 +148,10 @@ TEST(ProcessIcon, GivesTheIconOfAnExistingFileOnly)
     const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
     TProcess process;
     process.FileName = std::wstring(folder, length) + L"\\notepad.exe";
-    EXPECT_TRUE(process.GetIcon());
+    const auto icon = process.GetIcon();
+    ASSERT_TRUE(icon);
+    EXPECT_NE(icon->Handle(), nullptr);
+    EXPECT_GT(icon->Width(), 0);
     process.FileName = L"C:\\no\\such\\program.exe";
     EXPECT_FALSE(process.GetIcon());
     process.FileName.clear();
