@@ -60,11 +60,7 @@ std::wstring SystemFolderPath()
 
 enum class TRequestedMode { None, Start, Silent };
 
-} // namespace
-
 // ---- the folder guard -----------------------------------------------------------------------------
-
-namespace {
 
 bool SameText(std::wstring_view a, std::wstring_view b)
 {
@@ -418,6 +414,8 @@ bool CanBeApplicationFolder(const std::wstring& Folder)
     const std::wstring final = FinalPath(full);
     return !final.empty() && IsOwnableFolder(final, protectedFolders, profileRoots);
 }
+
+// ---- the self-deletion command ------------------------------------------------------------------
 
 std::optional<std::wstring> SelfDeletionParameters(const std::wstring& ExecutablePath)
 {
