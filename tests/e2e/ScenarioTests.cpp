@@ -1,0 +1,243 @@
+// End-to-end scenarios: a real installation in the test prefix, the real uninstaller started from
+// "cmd" as a user starts it, and what the console shows, the exit code, what is gone and what stays.
+#include "Installation.h"
+
+#include "Cl.Handles.h"
+
+#include <gtest/gtest.h>
+
+using namespace E2E;
+
+namespace {
+
+using TLines = std::vector<std::string>;
+const TLines Succeeded = {"", "(!) Uninstall type: silent", "(!) Successfully uninstalled!"};
+const TLines Failed = {"", "(!) Uninstall type: silent", "<!> Error: an error occured"};
+const TLines NotInstalled = {"There is no version of this software installed."};
+const TLines Help = {"Avalabile Parameters:",
+                     "",
+                     "------------------------",
+                     "-help -> Shows this information",
+                     "-silent -> Installs the program in the background with no GUI",
+                     "-start -> Starts the instalation process after opening the program",
+                     "-auto-close -> Close the uninstaller after the operation completed",
+                     "-keep-app-data -> Set the install path",
+                     "-auto-delete -> Auto-delete installer when closed",
+                     "-r <filename> -> Load installer report",
+                     ""};
+
+// The uninstaller as the user types it: cmd /c T:\uninstaller.exe <switches>.
+TRun Uninstall(const std::wstring& switches)
+{
+    return RunFromCmd(L"\"" + UninstallerPath() + L"\" " + switches);
+}
+
+class Scenario : public testing::Test {
+protected:
+    Cl::Handles::TComScope Com;
+    TInstallation Installation;
+    TPlaces Where = Places();
+};
+
+} // namespace
+
+TEST_F(Scenario, SilentPerUserUninstallRemovesEverythingOfTheApplicationOnly)
+{
+    Installation.Seed(TScope::PerUser);
+    Installation.SeedNeighbours();
+    ASSERT_TRUE(TInstallation::Intact(TScope::PerUser));
+
+    const TRun run = Uninstall(L"-silent");
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.Lines, Succeeded);
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
+    EXPECT_TRUE(Exists(Where.VendorFolder)) << "the vendor folder holds another product";
+    EXPECT_TRUE(TInstallation::NeighboursIntact());
+}
+
+TEST_F(Scenario, SilentMachineWideUninstallRemovesBothRegistrations)
+{
+    Installation.Seed(TScope::MachineWide);
+    // A registration of the identity for the current user as well.
+    WriteFile(Where.UserStartMenuShortcut, "link");
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, Where.IdentityKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    RegCloseKey(key);
+
+    const TRun run = Uninstall(L"/SILENT");
+    EXPECT_EQ(run.Lines, Succeeded);
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_TRUE(TInstallation::Removed(TScope::MachineWide))
+        << "left:" << TInstallation::Leftovers(TScope::MachineWide);
+    EXPECT_FALSE(Exists(Where.UserStartMenuShortcut));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, Where.IdentityKey));
+}
+
+TEST_F(Scenario, PerUserRecordWinsAndTheMachineWideInstallationStays)
+{
+    Installation.Seed(TScope::MachineWide);
+    Installation.Seed(TScope::PerUser);
+
+    const TRun run = Uninstall(L"-silent");
+    EXPECT_EQ(run.Lines, Succeeded);
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, UninstallKey));
+    EXPECT_TRUE(Exists(TInstallation::InstallFolder(TScope::MachineWide) + L"Ondaline.exe"));
+    EXPECT_TRUE(Exists(Where.CommonStartMenuShortcut)) << "only the current user's registration goes";
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, Where.IdentityKey));
+}
+
+TEST_F(Scenario, KeepAppDataLeavesTheDataFolder)
+{
+    Installation.Seed(TScope::PerUser);
+    const TRun run = Uninstall(L"-silent -keep-app-data");
+    EXPECT_EQ(run.Lines, Succeeded);
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_TRUE(TInstallation::Removed(TScope::PerUser, /*dataToo*/ false))
+        << "left:" << TInstallation::Leftovers(TScope::PerUser);
+    for (const std::wstring& file : TInstallation::DataFiles())
+        EXPECT_TRUE(Exists(Where.DataFolder + L"\\" + file));
+}
+
+TEST_F(Scenario, WithoutAnInstallationHelpAndSilentEndWithTen)
+{
+    for (const wchar_t* switches : {L"-silent", L"-help", L""}) {
+        const TRun run = Uninstall(switches);
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.Lines, NotInstalled) << "switches: " << testing::PrintToString(switches);
+        EXPECT_EQ(run.ExitCode, 10u);
+    }
+}
+
+TEST_F(Scenario, HelpWritesElevenLinesAndRemovesNothing)
+{
+    Installation.Seed(TScope::PerUser);
+    for (const wchar_t* switches : {L"-help", L"/HELP", L"-Help", L"-silent -help"}) {
+        const TRun run = Uninstall(switches);
+        EXPECT_EQ(run.Lines, Help) << testing::PrintToString(switches);
+        EXPECT_EQ(run.ExitCode, 0u);
+    }
+    EXPECT_TRUE(TInstallation::Intact(TScope::PerUser));
+}
+
+TEST_F(Scenario, ALockedFileStaysWithItsFolderAndTheUninstallSucceeds)
+{
+    Installation.Seed(TScope::PerUser);
+    const std::wstring locked = TInstallation::InstallFolder(TScope::PerUser) + L"resources\\ui\\main.dat";
+    Cl::Handles::TFileHandle file(CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(file.Valid());
+
+    const TRun run = Uninstall(L"-silent");
+    file.Reset();
+    EXPECT_EQ(run.Lines, Succeeded);
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_TRUE(Exists(locked));
+    EXPECT_FALSE(Exists(TInstallation::InstallFolder(TScope::PerUser) + L"Ondaline.exe"));
+    EXPECT_FALSE(Exists(TInstallation::InstallFolder(TScope::PerUser) + L"resources\\lang"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, UninstallKey));
+    EXPECT_FALSE(Exists(Where.DataFolder));
+}
+
+TEST_F(Scenario, StartedFromTheInstallationFolderTheTemporaryCopyDoesTheWork)
+{
+    Installation.Seed(TScope::PerUser);
+    const std::wstring folder = TInstallation::InstallFolder(TScope::PerUser);
+    const std::wstring inside = folder + L"uninstaller.exe";
+    ASSERT_TRUE(CopyFileW(UninstallerPath().c_str(), inside.c_str(), FALSE));
+
+    const TRun run = RunFromCmd(L"\"\"" + inside + L"\" -silent\"");
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_TRUE(run.Lines.empty()) << "the copy's parent is no shell, so nobody writes to this console";
+    EXPECT_TRUE(Exists(Where.TempCopy)) << "the copy waits three seconds before it deletes itself";
+
+    EXPECT_TRUE(WaitFor(30, [] { return TInstallation::Removed(TScope::PerUser); }))
+        << "the copy removes the installation, the first uninstaller's folder included; left:"
+        << TInstallation::Leftovers(TScope::PerUser);
+    EXPECT_TRUE(WaitFor(30, [&] { return !Exists(Where.TempCopy); })) << "the copy deletes itself after it has ended";
+}
+
+TEST_F(Scenario, AutoDeleteRemovesTheUninstallerAfterItHasEnded)
+{
+    Installation.Seed(TScope::PerUser);
+    const std::wstring folder = TempFolder() + L"Quills Ondaline tools";
+    const std::wstring copy = folder + L"\\uninstaller.exe";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(UninstallerPath().c_str(), copy.c_str(), FALSE));
+
+    const TRun run = RunFromCmd(L"\"\"" + copy + L"\" -silent -ad\"");
+    EXPECT_EQ(run.Lines, Succeeded);
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
+    EXPECT_TRUE(WaitFor(30, [&] { return !Exists(copy); }));
+    RemoveTree(folder);
+}
+
+// A record whose "InstallLocation" names the user's documents: nothing there is touched.
+TEST_F(Scenario, ARecordNamingTheDocumentsFolderDeletesNoDocument)
+{
+    const std::wstring documents = KnownFolder(FOLDERID_Documents);
+    Installation.Seed(TScope::PerUser, documents + L"\\");
+    Installation.SeedNeighbours();
+    const std::wstring letter = documents + L"\\letter to the bank.txt";
+    WriteFile(letter, "Dear Sir or Madam");
+
+    const TRun run = Uninstall(L"-silent");
+    EXPECT_EQ(run.Lines, Failed);
+    EXPECT_EQ(run.ExitCode, 1u);
+    EXPECT_TRUE(Exists(letter));
+    EXPECT_TRUE(TInstallation::NeighboursIntact());
+    // The failed step ends where it failed, so the data folder stays too; the other steps still run.
+    for (const std::wstring& file : TInstallation::DataFiles())
+        EXPECT_TRUE(Exists(Where.DataFolder + L"\\" + file));
+    EXPECT_FALSE(Exists(Where.DesktopShortcut));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, UninstallKey));
+    DeleteFileW(letter.c_str());
+}
+
+// Without %APPDATA% the data folder's name stays relative; a folder of that name below the current
+// folder is not the application's and is not deleted.
+TEST_F(Scenario, AnUnsetAppDataLeavesTheRelativeDataFolderAlone)
+{
+    Installation.Seed(TScope::PerUser);
+    const std::wstring current = TempFolder() + L"Quills Ondaline current";
+    const std::wstring relative = current + L"\\%APPDATA%\\Quillon Software\\Quills Ondaline\\keep.txt";
+    WriteFile(relative, "not the application's");
+    const std::wstring environment = EnvironmentWithout(L"APPDATA");
+
+    const TRun run = RunFromCmd(L"\"" + UninstallerPath() + L"\" -silent", environment.c_str(), current);
+    EXPECT_EQ(run.Lines, Failed);
+    EXPECT_EQ(run.ExitCode, 1u);
+    EXPECT_TRUE(Exists(relative));
+    EXPECT_FALSE(Exists(TInstallation::InstallFolder(TScope::PerUser)));
+    RemoveTree(current);
+}
+
+// The self-deletion command goes through cmd, which expands %...% even inside quotation marks, so a
+// path holding a variable's name would delete another file (or, with quotation marks and "&" in
+// the variable, run other commands). Such a path is not passed: the executable stays.
+TEST_F(Scenario, APathCmdWouldExpandIsNotSelfDeleted)
+{
+    Installation.Seed(TScope::PerUser);
+    const std::wstring folder = TempFolder() + L"Quills Ondaline %QO_PROBE%";
+    const std::wstring copy = folder + L"\\uninstaller.exe";
+    const std::wstring victimFolder = TempFolder() + L"Quills Ondaline victim";
+    const std::wstring victim = victimFolder + L"\\uninstaller.exe";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(UninstallerPath().c_str(), copy.c_str(), FALSE));
+    WriteFile(victim, "somebody else's file");
+    const std::wstring environment = EnvironmentWith(L"QO_PROBE", L"victim");
+
+    // Started directly: a shell in between would expand the variable in the command already.
+    const TRun run = RunDirect(copy, L"-silent -ad", environment.c_str());
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
+    Sleep(6000); // longer than the self-deletion's wait
+    EXPECT_TRUE(Exists(victim));
+    EXPECT_TRUE(Exists(copy));
+    RemoveTree(folder);
+    RemoveTree(victimFolder);
+}
