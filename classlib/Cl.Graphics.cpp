@@ -887,8 +887,13 @@ void* TBitmap::ScanLine(int y)
 
 const void* TBitmap::ScanLine(int y) const
 {
-    if (y < 0 || y >= FHeight || !FBits)
+    if (y < 0 || y >= FHeight)
         throw ERangeError(L"Scan line index out of range");
+    if (!FBits) {
+        // Rows of a bitmap without columns hold no bytes; loops over the rows still work.
+        static const std::uint8_t noPixels = 0;
+        return &noPixels;
+    }
     // GDI may still hold drawing calls in its batch; the caller is about to read or write the bits.
     GdiFlush();
     return FBits + static_cast<size_t>(FHeight - 1 - y) * ScanLineSize();

@@ -449,6 +449,7 @@ public:
     int BitsPerPixel() const { return FPixelFormat == TPixelFormat::pf32bit ? 32 : 24; }
     int ScanLineSize() const { return ((FWidth * BitsPerPixel() + 31) / 32) * 4; }
     // Row y counted from the top; ERangeError "Scan line index out of range" outside the bitmap.
+    // A bitmap 0 pixels wide has its rows, each of no bytes.
     void* ScanLine(int y);
     const void* ScanLine(int y) const;
 
