@@ -465,7 +465,8 @@ public:
 
     void Draw(TCanvas* canvas, const TRect& rect) override;
     void DrawTransparent(TCanvas* canvas, const TRect& rect, std::uint8_t opacity) override;
-    // Reads .bmp files of every depth the platform knows; 32-bit files keep their fourth byte.
+    // Reads .bmp files of every depth the platform knows; uncompressed 32-bit files keep their
+    // fourth byte.
     void LoadFromStream(Streams::TStream& stream) override;
     // Writes a .bmp of the current pixel format.
     void SaveToStream(Streams::TStream& stream) override;

@@ -408,4 +408,12 @@ TEST(PictureFormats, TruncatedOrDamagedFilesFailCleanly)
         }
     }
     EXPECT_GT(refused, 0); // damaged headers were seen, and refused with the graphic error only
+
+    // A colour table longer than the file holds is refused before the platform reads it.
+    auto longTable = bmp;
+    longTable[14 + 32] = 0xFF; // biClrUsed
+    longTable[14 + 33] = 0xFF;
+    TMemoryStream stream(longTable);
+    TBitmap bitmap;
+    EXPECT_THROW(bitmap.LoadFromStream(stream), EInvalidGraphic);
 }
