@@ -887,8 +887,13 @@ void* TBitmap::ScanLine(int y)
 
 const void* TBitmap::ScanLine(int y) const
 {
-    if (y < 0 || y >= FHeight || !FBits)
+    if (y < 0 || y >= FHeight)
         throw ERangeError(L"Scan line index out of range");
+    if (!FBits) {
+        // Rows of a bitmap without columns hold no bytes; loops over the rows still work.
+        static const std::uint8_t noPixels = 0;
+        return &noPixels;
+    }
     // GDI may still hold drawing calls in its batch; the caller is about to read or write the bits.
     GdiFlush();
     return FBits + static_cast<size_t>(FHeight - 1 - y) * ScanLineSize();
@@ -1043,6 +1048,15 @@ void TBitmap::LoadFromStream(Streams::TStream& stream)
     const std::int64_t width = bih.biWidth;
     const std::int64_t height = bih.biHeight < 0 ? -static_cast<std::int64_t>(bih.biHeight) : bih.biHeight;
     if (width <= 0 || height <= 0 || width > 32768 || height > 32768 || bih.biPlanes != 1)
+        throw invalid();
+    // The platform's reader takes the colour table and the masks from behind the header: they
+    // must be there, or it would read past our buffer.
+    const std::uint32_t declaredSize = infoSize == sizeof(BITMAPCOREHEADER) ? sizeof(BITMAPINFOHEADER) : infoSize;
+    const std::uint64_t maxColors = bih.biBitCount <= 8 ? (std::uint64_t{1} << bih.biBitCount) : 256;
+    const std::uint64_t colors =
+        bih.biClrUsed ? bih.biClrUsed : (bih.biBitCount <= 8 ? std::uint64_t{1} << bih.biBitCount : 0);
+    const std::uint64_t masks = declaredSize == sizeof(BITMAPINFOHEADER) && bih.biCompression == BI_BITFIELDS ? 12 : 0;
+    if (colors > maxColors || declaredSize + masks + colors * 4 > packed.size())
         throw invalid();
     const std::uint8_t* bits = file.data() + header.bfOffBits;
     const size_t bitsAvailable = file.size() - header.bfOffBits;

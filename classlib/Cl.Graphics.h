@@ -449,6 +449,7 @@ public:
     int BitsPerPixel() const { return FPixelFormat == TPixelFormat::pf32bit ? 32 : 24; }
     int ScanLineSize() const { return ((FWidth * BitsPerPixel() + 31) / 32) * 4; }
     // Row y counted from the top; ERangeError "Scan line index out of range" outside the bitmap.
+    // A bitmap 0 pixels wide has its rows, each of no bytes.
     void* ScanLine(int y);
     const void* ScanLine(int y) const;
 
@@ -464,7 +465,8 @@ public:
 
     void Draw(TCanvas* canvas, const TRect& rect) override;
     void DrawTransparent(TCanvas* canvas, const TRect& rect, std::uint8_t opacity) override;
-    // Reads .bmp files of every depth the platform knows; 32-bit files keep their fourth byte.
+    // Reads .bmp files of every depth the platform knows; uncompressed 32-bit files keep their
+    // fourth byte.
     void LoadFromStream(Streams::TStream& stream) override;
     // Writes a .bmp of the current pixel format.
     void SaveToStream(Streams::TStream& stream) override;

@@ -442,6 +442,36 @@ void TJPEGImage::Assign(Classes::TPersistent* Source)
 
 // ---- TIcon -------------------------------------------------------------------------------------
 
+namespace {
+
+// Whether an icon file's image (a PNG, or a DIB with colour table, colour bits and mask) fits in
+// its size, so that the platform never reads past it.
+bool ImageFits(const std::uint8_t* image, size_t size)
+{
+    static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G'};
+    if (std::equal(std::begin(png), std::end(png), image))
+        return true;
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, image, sizeof info);
+    if (info.biSize < sizeof info || info.biSize > size || info.biWidth <= 0 || info.biWidth > 1024 ||
+        info.biHeight <= 0 || info.biHeight > 2048 || info.biPlanes != 1)
+        return false;
+    const std::uint64_t bits = info.biBitCount;
+    if (bits == 0 || bits > 32)
+        return false;
+    const std::uint64_t colors = info.biClrUsed ? info.biClrUsed : (bits <= 8 ? std::uint64_t{1} << bits : 0);
+    if (colors > 256)
+        return false;
+    const std::uint64_t width = static_cast<std::uint64_t>(info.biWidth);
+    const std::uint64_t rows = static_cast<std::uint64_t>(info.biHeight) / 2; // colour part, then mask
+    const std::uint64_t colorBytes = (width * bits + 31) / 32 * 4 * rows;
+    // Some writers leave the mask out of 32-bit images, whose alpha makes it redundant.
+    const std::uint64_t maskBytes = bits == 32 ? 0 : (width + 31) / 32 * 4 * rows;
+    return info.biSize + colors * 4 + colorBytes + maskBytes <= size;
+}
+
+} // namespace
+
 const TClassInfo& TIcon::StaticClassInfo()
 {
     static const TClassInfo info = TClassInfoBuilder<TIcon>(L"TIcon", &TGraphic::StaticClassInfo()).Build();
@@ -505,7 +535,7 @@ void TIcon::LoadFromStream(Streams::TStream& stream)
         const unsigned w = data[entry] ? data[entry] : 256, h = data[entry + 1] ? data[entry + 1] : 256;
         const unsigned depth = word(entry + 6);
         const size_t size = dword(entry + 8), offset = dword(entry + 12);
-        if (offset > data.size() || size > data.size() - offset || size < 40)
+        if (offset > data.size() || size > data.size() - offset || size < 40 || !ImageFits(data.data() + offset, size))
             continue;
         if (w * h > bestArea || (w * h == bestArea && depth > bestDepth)) {
             best = static_cast<int>(i);

@@ -136,7 +136,9 @@ TEST(GraphicsBitmap, ResizingAndFormatChangesKeepPixels)
     bitmap.SetSize(0, 5);
     EXPECT_TRUE(bitmap.Empty());
     EXPECT_EQ(bitmap.Height(), 5);
-    EXPECT_THROW(bitmap.ScanLine(0), ERangeError);
+    EXPECT_EQ(bitmap.ScanLineSize(), 0);
+    EXPECT_NO_THROW(bitmap.ScanLine(4)); // a row of no bytes
+    EXPECT_THROW(bitmap.ScanLine(5), ERangeError);
 }
 
 TEST(GraphicsBitmap, WidthThenHeightMakesTheBitmap)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <random>
 
 using namespace Cl::Graphics;
 using Cl::Imaging::TGIFImage;
@@ -365,4 +366,54 @@ TEST(Picture, LoadsNamedResources)
     EXPECT_EQ(static_cast<TPngImage*>(picture.Graphic())->ColorType(), 2);
     EXPECT_THROW(picture.LoadFromResource(resources, L"MISSING"), Cl::Streams::EResNotFound);
     FreeLibrary(resources);
+}
+
+TEST(PictureFormats, TruncatedOrDamagedFilesFailCleanly)
+{
+    // Every prefix of each file either loads or raises EInvalidGraphic; nothing crashes. The
+    // bitmap and icon readers are ours and must refuse every prefix that lacks pixel data.
+    const struct {
+        const wchar_t* fixture;
+        bool mustRefuse;
+    } cases[] = {{L"images/pal.bmp", true},
+                 {L"images/square.ico", true},
+                 {L"images/anim.gif", false},
+                 {L"images/flat.jpg", false}};
+    for (const auto& c : cases) {
+        const auto whole = Fixture(c.fixture);
+        for (size_t length = 0; length < whole.size(); length += c.mustRefuse ? 1 : 7) {
+            TMemoryStream stream(std::vector<std::uint8_t>(whole.begin(), whole.begin() + length));
+            TPicture picture;
+            try {
+                picture.LoadFromStream(stream);
+                EXPECT_FALSE(c.mustRefuse && length < whole.size() - 1)
+                    << std::string(c.fixture, c.fixture + wcslen(c.fixture)) << " cut at " << length;
+            } catch (const EInvalidGraphic&) {
+            }
+        }
+    }
+    std::mt19937 random(7);
+    const auto bmp = FixtureCopy(L"images/pal.bmp");
+    int refused = 0;
+    for (int i = 0; i < 300; ++i) {
+        auto damaged = bmp;
+        for (int k = 0; k < 3; ++k)
+            damaged[random() % 60] = static_cast<std::uint8_t>(random()); // headers and palette
+        TMemoryStream stream(damaged);
+        TBitmap bitmap;
+        try {
+            bitmap.LoadFromStream(stream);
+        } catch (const EInvalidGraphic&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0); // damaged headers were seen, and refused with the graphic error only
+
+    // A colour table longer than the file holds is refused before the platform reads it.
+    auto longTable = bmp;
+    longTable[14 + 32] = 0xFF; // biClrUsed
+    longTable[14 + 33] = 0xFF;
+    TMemoryStream stream(longTable);
+    TBitmap bitmap;
+    EXPECT_THROW(bitmap.LoadFromStream(stream), EInvalidGraphic);
 }
