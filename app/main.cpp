@@ -1,9 +1,18 @@
 // The program's entry: the start-up sequence, in its fixed order.
 #include "InstallerConfig.h"
 
+#include "Cl.ExtCtrls.h"
+#include "Cl.Forms.h"
 #include "Cl.Handles.h"
 #include "Cl.SysUtils.h"
+#include "Cl.Threads.h"
+#include "Lumo.Animation.Component.h"
+#include "Lumo.ThemeManager.h"
+#include "Lumo.UXTheme.h"
 #include "Tarn.Console.h"
+#include "Tarn.GDI.h"
+#include "Tarn.Windows.ThemeApi.h"
+#include "Tarn.WindowsRT.AppRegistration.h"
 
 #include <windows.h>
 
@@ -13,6 +22,8 @@ namespace {
 // uninstall from the command line and then ends as a window closed before uninstalling would.
 void RunWindow()
 {
+    // Only the window draws with GDI+; the command-line paths never pay for its start-up.
+    Tarn::GDI::StartGdiPlus();
     App::ShowMessageDialog(App::AppInfo.AppName, L"The uninstaller window is not available in this version.\r\n"
                                                  L"To remove " +
                                                      App::AppInfo.AppName +
@@ -34,6 +45,36 @@ void RunWindow()
     Tarn::Console::EndProcess(1);
 }
 
+// The units that initialise something, in their fixed order, and their finalisation in reverse when
+// the entry returns. (A path that ends the process at once skips the finalisation; nothing of it
+// outlives the process.)
+class TUnits {
+public:
+    TUnits()
+    {
+        Cl::Threads::InitializeMainThread();
+        Cl::ExtCtrls::RegisterClasses();
+        Tarn::Windows::ThemeApi::InitializeUnit();
+        Lumo::UXTheme::InitializeUnit();
+        // Reads the system's app theme and accent colour, and brings up the application object.
+        Lumo::ThemeManager::InitializeUnit();
+        Lumo::Animation::Component::RegisterAnimationComponents();
+        Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
+    }
+    TUnits(const TUnits&) = delete;
+    TUnits& operator=(const TUnits&) = delete;
+    ~TUnits()
+    {
+        Tarn::WindowsRT::AppRegistration::FinalizeAppRegistration();
+        Lumo::ThemeManager::FinalizeUnit();
+        Lumo::UXTheme::FinalizeUnit();
+        Tarn::Windows::ThemeApi::FinalizeUnit();
+        Tarn::GDI::StopGdiPlus();
+        Cl::Forms::DoneApplication();
+        Cl::Threads::FinalizeMainThread();
+    }
+};
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
@@ -45,6 +86,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     // The identity's Start-menu shortcut is a shell link object.
     Cl::Handles::TComScope com;
     try {
+        TUnits units;
         App::IsAdmin = Tarn::Console::IsAdministrator();
         App::LoadAppInfo();
         App::RelocateToTemp();
