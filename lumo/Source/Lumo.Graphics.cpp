@@ -1,5 +1,6 @@
 #include "Lumo.Graphics.h"
 
+#include "Cl.ExtCtrls.h"
 #include "Cl.Math.h"
 #include "Cl.SysUtils.h"
 #include "Lumo.GDI.h"
@@ -556,6 +557,14 @@ int GetFontHeightToFit(Cl::Graphics::TCanvas* canvas, const std::wstring& text, 
         extent = canvas->TextExtent(text);
     } while (!(extent.cx <= width && extent.cy <= height) && font->Height() < 1);
     return font->Height();
+}
+
+// ---- timers -------------------------------------------------------------------------------------
+
+void ResetTimer(Cl::ExtCtrls::TTimer* timer)
+{
+    timer->SetEnabled(false);
+    timer->SetEnabled(true);
 }
 
 } // namespace Lumo::Graphics

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace Cl::ExtCtrls {
+class TTimer;
+} // namespace Cl::ExtCtrls
+
 namespace Lumo::Graphics {
 
 // ---- blur ---------------------------------------------------------------------------------------
@@ -92,12 +96,8 @@ int GetFontHeightToFit(Cl::Graphics::TCanvas* canvas, const std::wstring& text, 
 
 // ---- timers -------------------------------------------------------------------------------------
 
-// Disables and re-enables a window timer, so that its interval starts again from now. Any timer with
-// the class library's SetEnabled works.
-template <class TTimer> void ResetTimer(TTimer* timer)
-{
-    timer->SetEnabled(false);
-    timer->SetEnabled(true);
-}
+// Disables and re-enables a window timer, so that its interval starts again from now; a disabled
+// timer comes out enabled.
+void ResetTimer(Cl::ExtCtrls::TTimer* timer);
 
 } // namespace Lumo::Graphics
