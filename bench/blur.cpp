@@ -3,6 +3,8 @@
 #include "Lumo.GDI.h"
 #include "Lumo.Graphics.h"
 
+#include "../tests/lumo/BlurReference.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -22,54 +24,13 @@ using Cl::Graphics::TPixelFormat;
 
 // ---- the plain implementation: one output byte at a time, clamping every neighbour ----------------
 
-struct TPlainKernel {
-    int Size = 0;
-    float W[101] = {};
-    float& At(int j) { return W[j + 50]; }
-};
-
-TPlainKernel PlainKernel(double radius)
-{
-    TPlainKernel k;
-    for (int j = -50; j <= 50; ++j)
-        k.At(j) = static_cast<float>(std::exp(-(j / radius) * (j / radius) / 2));
-    double sum = 0;
-    for (int j = -50; j <= 50; ++j)
-        sum += k.At(j);
-    for (int j = -50; j <= 50; ++j)
-        k.At(j) = static_cast<float>(k.At(j) / sum);
-    int size = 50;
-    double t = 0;
-    while (t < 1.0 / 510 && size > 1) {
-        t += 2 * k.At(size);
-        --size;
-    }
-    k.Size = size;
-    sum = 0;
-    for (int j = -size; j <= size; ++j)
-        sum += k.At(j);
-    for (int j = -size; j <= size; ++j)
-        k.At(j) = static_cast<float>(k.At(j) / sum);
-    k.At(0) = static_cast<float>(k.At(0) + 0.000001);
-    return k;
-}
-
-void PlainBlurLine(std::uint8_t* p, int n, TPlainKernel& k, std::vector<std::uint8_t>& out)
-{
-    out.resize(static_cast<std::size_t>(n) * 3);
-    for (int j = 0; j < n; ++j)
-        for (int c = 0; c < 3; ++c) {
-            double s = 0;
-            for (int i = -k.Size; i <= k.Size; ++i)
-                s += static_cast<double>(k.At(i)) * p[std::clamp(j - i, 0, n - 1) * 3 + c];
-            out[j * 3 + c] = s < 0 ? 0 : s >= 255 ? 255 : static_cast<std::uint8_t>(s);
-        }
-    std::copy(out.begin(), out.end(), p);
-}
+using BlurReference::PlainBlurLine;
+using BlurReference::PlainKernel;
+using BlurReference::TPlainKernel;
 
 void PlainGaussianBlur(TBitmap& bitmap, double radius)
 {
-    TPlainKernel k = PlainKernel(radius);
+    const TPlainKernel k = PlainKernel(radius);
     GdiFlush();
     const int w = bitmap.Width(), h = bitmap.Height();
     std::vector<std::uint8_t> out, column(static_cast<std::size_t>(h) * 3);

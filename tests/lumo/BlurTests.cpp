@@ -1,6 +1,7 @@
 // The blur against a plain, unoptimised computation of the same definition.
 #include "Lumo.Graphics.h"
 
+#include "BlurReference.h"
 #include "Cl.SysUtils.h"
 #include "Lumo.GDI.h"
 
@@ -17,71 +18,22 @@ namespace {
 
 using Lumo::Graphics::FXBlurKernel;
 
-// The kernel, computed the obvious way: 101 weights, normalised, trimmed at 1/510, normalised again.
-struct TPlainKernel {
-    int Size = 0;
-    float W[101] = {};
-    float& At(int j) { return W[j + 50]; }
-};
-
-TPlainKernel PlainKernel(double radius)
-{
-    TPlainKernel k;
-    for (int j = -50; j <= 50; ++j)
-        k.At(j) = static_cast<float>(std::exp(-(j / radius) * (j / radius) / 2));
-    double sum = 0;
-    for (int j = -50; j <= 50; ++j)
-        sum += k.At(j);
-    for (int j = -50; j <= 50; ++j)
-        k.At(j) = static_cast<float>(k.At(j) / sum);
-    int size = 50;
-    double t = 0;
-    while (t < 1.0 / 510 && size > 1) {
-        t = t + 2 * k.At(size);
-        size = size - 1;
-    }
-    k.Size = size;
-    sum = 0;
-    for (int j = -size; j <= size; ++j)
-        sum += k.At(j);
-    for (int j = -size; j <= size; ++j)
-        k.At(j) = static_cast<float>(k.At(j) / sum);
-    k.At(0) = static_cast<float>(k.At(0) + 0.000001);
-    return k;
-}
-
-// Blurs n pixels of 3 channels, one output pixel at a time.
-void PlainBlurLine(std::vector<std::uint8_t>& p, int n, TPlainKernel& k)
-{
-    std::vector<std::uint8_t> out(p.size());
-    for (int j = 0; j < n; ++j) {
-        for (int c = 0; c < 3; ++c) {
-            double s = 0;
-            for (int i = -k.Size; i <= k.Size; ++i) {
-                int at = std::clamp(j - i, 0, n - 1);
-                s += static_cast<double>(k.At(i)) * p[at * 3 + c]; // weight times byte, in double
-            }
-            out[j * 3 + c] = s < 0 ? 0 : s >= 255 ? 255 : static_cast<std::uint8_t>(std::trunc(s));
-        }
-    }
-    p = out;
-}
+using BlurReference::PlainKernel;
+using BlurReference::TPlainKernel;
 
 // Top-down rows of width * 3 bytes, no padding.
 std::vector<std::uint8_t> PlainBlur(std::vector<std::uint8_t> image, int width, int height, double radius)
 {
-    TPlainKernel k = PlainKernel(radius);
-    for (int y = 0; y < height; ++y) {
-        std::vector<std::uint8_t> row(image.begin() + y * width * 3, image.begin() + (y + 1) * width * 3);
-        PlainBlurLine(row, width, k);
-        std::copy(row.begin(), row.end(), image.begin() + y * width * 3);
-    }
+    const TPlainKernel k = PlainKernel(radius);
+    std::vector<std::uint8_t> out;
+    for (int y = 0; y < height; ++y)
+        BlurReference::PlainBlurLine(image.data() + y * width * 3, width, k, out);
     for (int x = 0; x < width; ++x) {
         std::vector<std::uint8_t> column(height * 3);
         for (int y = 0; y < height; ++y)
             for (int c = 0; c < 3; ++c)
                 column[y * 3 + c] = image[(y * width + x) * 3 + c];
-        PlainBlurLine(column, height, k);
+        BlurReference::PlainBlurLine(column.data(), height, k, out);
         for (int y = 0; y < height; ++y)
             for (int c = 0; c < 3; ++c)
                 image[(y * width + x) * 3 + c] = column[y * 3 + c];
