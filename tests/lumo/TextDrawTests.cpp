@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +101,79 @@ TEST_F(TextDraw, SingleLinePlacement)
     EXPECT_GE(ink.bottom, 175);
     EXPECT_LE(ink.bottom, 190);
     EXPECT_GT(ink.left, 200);
+}
+
+// Every flag against the platform's own text drawing with the formats it stands for: the same text
+// drawn both ways must give the same pixels.
+TEST_F(TextDraw, FlagsDrawAsTheirPlatformFormats)
+{
+    struct TCase {
+        const char* Name;
+        FXTextFlags Flags;
+        UINT Formats;
+        const wchar_t* Text;
+    };
+    const wchar_t* const longPath = L"C:\\Programs\\Some rather long folder\\and a file name.txt";
+    const wchar_t* const sentence = L"Somewhat longer words than the rectangle holds";
+    const TCase cases[] = {
+        {"none", {}, DT_SINGLELINE | DT_NOPREFIX, sentence},
+        {"centre", {FXTextFlag::Center}, DT_SINGLELINE | DT_NOPREFIX | DT_CENTER, L"Centre"},
+        {"right", {FXTextFlag::Right}, DT_SINGLELINE | DT_NOPREFIX | DT_RIGHT, L"Right"},
+        {"vertical centre", {FXTextFlag::VerticalCenter}, DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER, L"Middle"},
+        {"bottom", {FXTextFlag::Bottom}, DT_SINGLELINE | DT_NOPREFIX | DT_BOTTOM, L"Bottom"},
+        {"no clip", {FXTextFlag::NoClip}, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP, sentence},
+        {"cut off", {FXTextFlag::TrimCutoff}, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS, sentence},
+        {"word", {FXTextFlag::TrimWord}, DT_SINGLELINE | DT_NOPREFIX | DT_WORD_ELLIPSIS, sentence},
+        {"path", {FXTextFlag::TrimPath}, DT_SINGLELINE | DT_NOPREFIX | DT_PATH_ELLIPSIS, longPath},
+        {"accelerators", {FXTextFlag::ShowAccelChar}, DT_SINGLELINE, L"&File"},
+        {"unmapped",
+         {FXTextFlag::Top, FXTextFlag::Left, FXTextFlag::HotkeyChars, FXTextFlag::TrimDots, FXTextFlag::TrimCharacter},
+         DT_SINGLELINE | DT_NOPREFIX,
+         L"&File"},
+    };
+    const RECT area{20, 20, 200, 80};
+    auto pixels = [](TBitmap& bitmap) {
+        GdiFlush();
+        std::vector<std::uint8_t> all;
+        for (int y = 0; y < bitmap.Height(); ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(bitmap.ScanLine(y));
+            all.insert(all.end(), row, row + bitmap.Width() * 3);
+        }
+        return all;
+    };
+    auto blank = [] {
+        auto bitmap = std::make_unique<TBitmap>(300, 100, Cl::Graphics::TPixelFormat::pf24bit);
+        TCanvas* canvas = bitmap->Canvas();
+        canvas->Brush()->SetColor(Cl::Graphics::clWhite);
+        canvas->FillRect(RECT{0, 0, 300, 100});
+        canvas->Brush()->SetStyle(Cl::Graphics::TBrushStyle::bsClear);
+        canvas->Font()->SetName(L"DejaVu Sans");
+        canvas->Font()->SetHeight(-14);
+        canvas->Font()->SetColor(Cl::Graphics::clBlack);
+        return bitmap;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto drawn = blank();
+        DrawTextRect(drawn->Canvas(), area, c.Text, c.Flags, 0);
+
+        auto expected = blank();
+        expected->Canvas()->TextOut(0, 0, L""); // selects the font and the clear brush
+        std::wstring text = c.Text;
+        text.resize(text.size() + 5, L'\0'); // room for an ellipsis written into the text
+        RECT r = area;
+        DrawTextExW(expected->Canvas()->Handle(), text.data(), static_cast<int>(wcslen(c.Text)), &r, c.Formats,
+                    nullptr);
+
+        const std::vector<std::uint8_t> result = pixels(*drawn);
+        EXPECT_EQ(result, pixels(*expected));
+        EXPECT_NE(result, pixels(*blank())) << "nothing drawn";
+        if (c.Formats & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS | DT_NOCLIP)) {
+            auto plain = blank();
+            DrawTextRect(plain->Canvas(), area, c.Text, {}, 0);
+            EXPECT_NE(result, pixels(*plain)) << "the flag changed nothing";
+        }
+    }
 }
 
 TEST_F(TextDraw, MarginShrinksTheRectangle)
