@@ -227,7 +227,10 @@ std::wstring TWinRegistry::CloneKey(const std::wstring& KeyLocation)
             if (!FRegistry->KeyExists(name))
                 break;
         }
-        FRegistry->MoveKey(last, name, false);
+        // The name of a copy that was not made (a missing key, a part that could not be copied)
+        // would send the caller to a key that is not the clone.
+        if (!FRegistry->MoveKey(last, name, false))
+            return std::wstring();
         return name;
     });
 }

@@ -44,7 +44,8 @@ public:
     bool CreateKey(const std::wstring& KeyLocation);
     bool DeleteKey(const std::wstring& KeyLocation); // with all its subkeys
     bool KeyExists(const std::wstring& KeyLocation);
-    // Copies the key to the first free sibling "Name(2)", "Name(3)"... and returns that name.
+    // Copies the key to the first free sibling "Name(2)", "Name(3)"... and returns that name; empty
+    // when no complete copy was made.
     std::wstring CloneKey(const std::wstring& KeyLocation);
     // Renames the key to NewName, a sibling name; true when NewName exists afterwards.
     bool RenameKey(const std::wstring& KeyLocation, const std::wstring& NewName);

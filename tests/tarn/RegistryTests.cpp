@@ -247,6 +247,9 @@ TEST_F(RegistryFixture, CloneKeyTakesTheFirstFreeNumber)
     EXPECT_EQ(registry.GetStringValue(At(L"A(2)"), L"Name"), L"older copy");
     EXPECT_TRUE(RawKeyExists(L"A"));
     EXPECT_EQ(registry.CloneKey(At(L"A")), L"A(4)");
+    // No key, no copy: no name either, and no empty sibling made.
+    EXPECT_EQ(registry.CloneKey(At(L"Missing")), L"");
+    EXPECT_FALSE(RawKeyExists(L"Missing(2)"));
 }
 
 TEST_F(RegistryFixture, RenameKeyKeepsValuesAndSubkeys)
