@@ -241,8 +241,12 @@ bool TWinRegistry::RenameKey(const std::wstring& KeyLocation, const std::wstring
         std::wstring last;
         if (!OpenLocation(KeyLocation, TAccessKind::Full, true, &last))
             return false;
-        FRegistry->MoveKey(last, NewName, true);
-        return FRegistry->KeyExists(NewName);
+        // A key that keeps its own name is renamed already.
+        if (AnsiUpperCase(last) == AnsiUpperCase(NewName))
+            return FRegistry->KeyExists(last);
+        // A sibling of the new name that was there before stops the move; its existence alone says
+        // nothing about the key being renamed.
+        return FRegistry->MoveKey(last, NewName, true) && FRegistry->KeyExists(NewName);
     });
 }
 

@@ -264,6 +264,19 @@ TEST_F(RegistryFixture, RenameKeyKeepsValuesAndSubkeys)
     EXPECT_FALSE(registry.RenameKey(At(L"Gone"), L"Other"));
     EXPECT_TRUE(TQuickReg::RenameKey(At(L"New"), L"Newer"));
     EXPECT_TRUE(RawKeyExists(L"Newer\\Sub"));
+    EXPECT_TRUE(registry.RenameKey(At(L"Newer"), L"NEWER")); // its own name
+    EXPECT_TRUE(RawKeyExists(L"Newer\\Sub"));
+}
+
+TEST_F(RegistryFixture, RenameKeyOntoAnExistingSiblingFails)
+{
+    PutString(L"Old", L"Name", L"old");
+    PutString(L"Taken", L"Name", L"taken");
+    TWinRegistry registry;
+    EXPECT_FALSE(registry.RenameKey(At(L"Old"), L"Taken"));
+    EXPECT_EQ(registry.GetStringValue(At(L"Old"), L"Name"), L"old");
+    EXPECT_EQ(registry.GetStringValue(At(L"Taken"), L"Name"), L"taken");
+    EXPECT_FALSE(TQuickReg::RenameKey(At(L"Old"), L"Taken"));
 }
 
 TEST_F(RegistryFixture, MoveAndCopyKeyToAPathOfTheSameHive)
