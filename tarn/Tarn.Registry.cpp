@@ -62,10 +62,12 @@ struct TKeyCloser {
     }
 };
 
-// Key paths compare without regard to letter case, as the registry does.
+// Key paths compare without regard to letter case, as the registry does. Both are paths below the
+// hive; a leading backslash, which the class library reads as "from the hive", names the same key.
 bool IsSameOrBelow(const std::wstring& candidate, const std::wstring& key)
 {
-    const std::wstring c = AnsiUpperCase(WithTrailingBackslash(candidate));
+    const size_t start = std::min(candidate.find_first_not_of(L'\\'), candidate.size());
+    const std::wstring c = AnsiUpperCase(WithTrailingBackslash(candidate.substr(start)));
     const std::wstring k = AnsiUpperCase(WithTrailingBackslash(key));
     return c.compare(0, k.size(), k) == 0;
 }

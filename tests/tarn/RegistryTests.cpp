@@ -309,6 +309,7 @@ TEST_F(RegistryFixture, MoveKeyRefusesADestinationInsideTheKey)
     TWinRegistry registry;
     EXPECT_FALSE(registry.MoveKey(At(L"Source"), Path(L"Source\\Inside"), true));
     EXPECT_FALSE(registry.MoveKey(At(L"Source"), Path(L"source"), true));
+    EXPECT_FALSE(registry.MoveKey(At(L"Source"), L"\\" + Path(L"Source\\Inside"), true));
     EXPECT_EQ(registry.GetStringValue(At(L"Source\\Sub"), L"Kept"), L"yes");
     EXPECT_FALSE(RawKeyExists(L"Source\\Inside"));
     // A sibling whose name merely begins with the key's name is another key.
