@@ -62,10 +62,12 @@ struct TKeyCloser {
     }
 };
 
-// Key paths compare without regard to letter case, as the registry does.
+// Key paths compare without regard to letter case, as the registry does. Both are paths below the
+// hive; a leading backslash, which the class library reads as "from the hive", names the same key.
 bool IsSameOrBelow(const std::wstring& candidate, const std::wstring& key)
 {
-    const std::wstring c = AnsiUpperCase(WithTrailingBackslash(candidate));
+    const size_t start = std::min(candidate.find_first_not_of(L'\\'), candidate.size());
+    const std::wstring c = AnsiUpperCase(WithTrailingBackslash(candidate.substr(start)));
     const std::wstring k = AnsiUpperCase(WithTrailingBackslash(key));
     return c.compare(0, k.size(), k) == 0;
 }
@@ -227,7 +229,10 @@ std::wstring TWinRegistry::CloneKey(const std::wstring& KeyLocation)
             if (!FRegistry->KeyExists(name))
                 break;
         }
-        FRegistry->MoveKey(last, name, false);
+        // The name of a copy that was not made (a missing key, a part that could not be copied)
+        // would send the caller to a key that is not the clone.
+        if (!FRegistry->MoveKey(last, name, false))
+            return std::wstring();
         return name;
     });
 }
@@ -238,8 +243,12 @@ bool TWinRegistry::RenameKey(const std::wstring& KeyLocation, const std::wstring
         std::wstring last;
         if (!OpenLocation(KeyLocation, TAccessKind::Full, true, &last))
             return false;
-        FRegistry->MoveKey(last, NewName, true);
-        return FRegistry->KeyExists(NewName);
+        // A key that keeps its own name is renamed already.
+        if (AnsiUpperCase(last) == AnsiUpperCase(NewName))
+            return FRegistry->KeyExists(last);
+        // A sibling of the new name that was there before stops the move; its existence alone says
+        // nothing about the key being renamed.
+        return FRegistry->MoveKey(last, NewName, true) && FRegistry->KeyExists(NewName);
     });
 }
 

@@ -44,9 +44,11 @@ public:
     bool CreateKey(const std::wstring& KeyLocation);
     bool DeleteKey(const std::wstring& KeyLocation); // with all its subkeys
     bool KeyExists(const std::wstring& KeyLocation);
-    // Copies the key to the first free sibling "Name(2)", "Name(3)"... and returns that name.
+    // Copies the key to the first free sibling "Name(2)", "Name(3)"... and returns that name; empty
+    // when no complete copy was made.
     std::wstring CloneKey(const std::wstring& KeyLocation);
-    // Renames the key to NewName, a sibling name; true when NewName exists afterwards.
+    // Renames the key to NewName, a sibling name; true when the key is found under NewName afterwards.
+    // A sibling that already has the name is left alone, and so is the key: false.
     bool RenameKey(const std::wstring& KeyLocation, const std::wstring& NewName);
     // Copies the key with its values and subkeys to NewLocation, a path relative to the same hive
     // (no hive name is recognised in it), then deletes the original when AlsoDelete.

@@ -1,5 +1,6 @@
 // Registration and removal of an application identity: Start-menu shortcut, AppUserModelId key and
 // icon file, in both scopes. Each case registers an identity and a name of its own.
+#include "Scratch.h"
 #include "Tarn.Registry.h"
 #include "Tarn.WindowsRT.AppRegistration.h"
 
@@ -24,16 +25,6 @@ namespace {
 std::wstring Widen(const char* text)
 {
     return std::wstring(text, text + std::strlen(text));
-}
-
-std::wstring KnownFolder(REFKNOWNFOLDERID id)
-{
-    PWSTR path = nullptr;
-    std::wstring result;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)))
-        result = path;
-    CoTaskMemFree(path);
-    return result;
 }
 
 bool FileExists(const std::wstring& path)
@@ -114,8 +105,8 @@ protected:
     }
     std::wstring IconFile() const
     {
-        return KnownFolder(FOLDERID_LocalAppData) + L"\\Microsoft\\Windows\\Notifications\\ActionCenter\\" + Identity +
-               L".ico";
+        return Scratch::KnownFolder(FOLDERID_LocalAppData) + L"\\Microsoft\\Windows\\Notifications\\ActionCenter\\" +
+               Identity + L".ico";
     }
 
     TComScope Com;
@@ -131,7 +122,7 @@ TEST_F(AppRegistrationFixture, RegisterForTheUserCreatesShortcutKeyAndIcon)
     Registration.SetAppLaunchArguments(L"--from-start-menu");
     Registration.RegisterApp(false);
 
-    const std::wstring shortcut = KnownFolder(FOLDERID_Programs) + L"\\" + Name + L".lnk";
+    const std::wstring shortcut = Scratch::KnownFolder(FOLDERID_Programs) + L"\\" + Name + L".lnk";
     EXPECT_EQ(GetStartMenuShortcutPath(Name, false), shortcut);
     ASSERT_TRUE(FileExists(shortcut));
     const TLinkContents link = ReadLink(shortcut);
@@ -183,7 +174,7 @@ TEST_F(AppRegistrationFixture, UnRegisterWithoutRegistrationStillDeletesTheIconF
 TEST_F(AppRegistrationFixture, RegisterForAllUsers)
 {
     Registration.RegisterApp(true);
-    const std::wstring shortcut = KnownFolder(FOLDERID_CommonPrograms) + L"\\" + Name + L".lnk";
+    const std::wstring shortcut = Scratch::KnownFolder(FOLDERID_CommonPrograms) + L"\\" + Name + L".lnk";
     EXPECT_EQ(GetStartMenuShortcutPath(Name, true), shortcut);
     EXPECT_TRUE(FileExists(shortcut));
     EXPECT_EQ(TQuickReg::GetStringValue(Key(true), L"DisplayName"), Name);
@@ -247,7 +238,7 @@ TEST_F(AppRegistrationFixture, NameWithForbiddenCharactersGivesASafeFileName)
     Name = L"Uninstaller Test: Forbidden?";
     Registration.SetAppName(Name);
     Registration.RegisterApp(false);
-    const std::wstring shortcut = KnownFolder(FOLDERID_Programs) + L"\\Uninstaller Test_ Forbidden_.lnk";
+    const std::wstring shortcut = Scratch::KnownFolder(FOLDERID_Programs) + L"\\Uninstaller Test_ Forbidden_.lnk";
     EXPECT_EQ(GetStartMenuShortcutPath(Name, false), shortcut);
     EXPECT_TRUE(FileExists(shortcut));
     EXPECT_EQ(TQuickReg::GetStringValue(Key(false), L"DisplayName"), Name);

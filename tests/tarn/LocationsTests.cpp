@@ -1,4 +1,5 @@
 // Environment references, file-name cleaning and icon locations.
+#include "Scratch.h"
 #include "Tarn.Files.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,6 @@
 using namespace Tarn::Files;
 
 namespace {
-
-std::wstring Env(const wchar_t* name)
-{
-    wchar_t value[32768];
-    const DWORD length = GetEnvironmentVariableW(name, value, 32768);
-    return std::wstring(value, length);
-}
 
 std::wstring SystemFolder()
 {
@@ -45,7 +39,7 @@ TEST_F(EnvironmentFixture, ReplacesReferencesAsTheSystemSpellsThem)
         const wchar_t* Path;
         std::wstring Expected;
     } cases[] = {
-        {L"%TEMP%\\", Env(L"TEMP") + L"\\"},
+        {L"%TEMP%\\", Scratch::Environment(L"TEMP") + L"\\"},
         {L"%tarn_a%", L"alpha"},
         {L"C:\\%TARN_A%\\%TARN_B%\\x", L"C:\\alpha\\beta\\x"},
         {L"%TARN_UNSET%\\x", L"%TARN_UNSET%\\x"},
@@ -190,23 +184,10 @@ TEST_F(EnvironmentFixture, ExpandPathVariablesReplacesShellFoldersThenVariables)
 {
     const std::wstring desktop = ShellFolder(HKEY_CURRENT_USER, L"Desktop");
     EXPECT_EQ(ExpandPathVariables(L"shell:desktop\\%TARN_A%.lnk"), desktop + L"\\alpha.lnk");
-    EXPECT_EQ(ExpandPathVariables(L"%TEMP%\\%TARN_UNSET%"), Env(L"TEMP") + L"\\%TARN_UNSET%");
+    EXPECT_EQ(ExpandPathVariables(L"%TEMP%\\%TARN_UNSET%"), Scratch::Environment(L"TEMP") + L"\\%TARN_UNSET%");
 }
-
-#include <knownfolders.h>
-#include <shlobj.h>
 
 namespace {
-
-std::wstring KnownFolder(REFKNOWNFOLDERID id)
-{
-    PWSTR path = nullptr;
-    std::wstring result;
-    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)))
-        result = path;
-    CoTaskMemFree(path);
-    return result;
-}
 
 bool UserShellFolderValueExists(const wchar_t* name)
 {
@@ -238,7 +219,7 @@ TEST(UserFolders, EachNumberGivesTheSystemsFolder)
         {TUserFolder::Programs, FOLDERID_Programs},
     };
     for (const auto& c : cases) {
-        const std::wstring expected = KnownFolder(c.Id);
+        const std::wstring expected = Scratch::KnownFolder(c.Id);
         ASSERT_FALSE(expected.empty()) << int(c.Folder);
         EXPECT_EQ(GetUserFolder(c.Folder), expected) << int(c.Folder);
         EXPECT_NE(GetUserFolder(c.Folder).back(), L'\\');
@@ -250,7 +231,7 @@ TEST(UserFolders, VideosReadsTheMyVideoValue)
     // Windows names the value "My Video"; this Wine writes "My Videos" instead, so here the folder is
     // unknown and reads as empty.
     if (UserShellFolderValueExists(L"My Video"))
-        EXPECT_EQ(GetUserFolder(TUserFolder::Videos), KnownFolder(FOLDERID_Videos));
+        EXPECT_EQ(GetUserFolder(TUserFolder::Videos), Scratch::KnownFolder(FOLDERID_Videos));
     else
         EXPECT_EQ(GetUserFolder(TUserFolder::Videos), L"");
     EXPECT_EQ(GetUserFolder(static_cast<TUserFolder>(99)), L"");

@@ -247,6 +247,9 @@ TEST_F(RegistryFixture, CloneKeyTakesTheFirstFreeNumber)
     EXPECT_EQ(registry.GetStringValue(At(L"A(2)"), L"Name"), L"older copy");
     EXPECT_TRUE(RawKeyExists(L"A"));
     EXPECT_EQ(registry.CloneKey(At(L"A")), L"A(4)");
+    // No key, no copy: no name either, and no empty sibling made.
+    EXPECT_EQ(registry.CloneKey(At(L"Missing")), L"");
+    EXPECT_FALSE(RawKeyExists(L"Missing(2)"));
 }
 
 TEST_F(RegistryFixture, RenameKeyKeepsValuesAndSubkeys)
@@ -261,6 +264,19 @@ TEST_F(RegistryFixture, RenameKeyKeepsValuesAndSubkeys)
     EXPECT_FALSE(registry.RenameKey(At(L"Gone"), L"Other"));
     EXPECT_TRUE(TQuickReg::RenameKey(At(L"New"), L"Newer"));
     EXPECT_TRUE(RawKeyExists(L"Newer\\Sub"));
+    EXPECT_TRUE(registry.RenameKey(At(L"Newer"), L"NEWER")); // its own name
+    EXPECT_TRUE(RawKeyExists(L"Newer\\Sub"));
+}
+
+TEST_F(RegistryFixture, RenameKeyOntoAnExistingSiblingFails)
+{
+    PutString(L"Old", L"Name", L"old");
+    PutString(L"Taken", L"Name", L"taken");
+    TWinRegistry registry;
+    EXPECT_FALSE(registry.RenameKey(At(L"Old"), L"Taken"));
+    EXPECT_EQ(registry.GetStringValue(At(L"Old"), L"Name"), L"old");
+    EXPECT_EQ(registry.GetStringValue(At(L"Taken"), L"Name"), L"taken");
+    EXPECT_FALSE(TQuickReg::RenameKey(At(L"Old"), L"Taken"));
 }
 
 TEST_F(RegistryFixture, MoveAndCopyKeyToAPathOfTheSameHive)
@@ -293,6 +309,7 @@ TEST_F(RegistryFixture, MoveKeyRefusesADestinationInsideTheKey)
     TWinRegistry registry;
     EXPECT_FALSE(registry.MoveKey(At(L"Source"), Path(L"Source\\Inside"), true));
     EXPECT_FALSE(registry.MoveKey(At(L"Source"), Path(L"source"), true));
+    EXPECT_FALSE(registry.MoveKey(At(L"Source"), L"\\" + Path(L"Source\\Inside"), true));
     EXPECT_EQ(registry.GetStringValue(At(L"Source\\Sub"), L"Kept"), L"yes");
     EXPECT_FALSE(RawKeyExists(L"Source\\Inside"));
     // A sibling whose name merely begins with the key's name is another key.
