@@ -15,4 +15,13 @@ if [ "$relative" = "$program" ]; then
   exit 2
 fi
 cd "$BUILD_DIR"
-HOME=$WINE_HOME exec "$WINE" "$BUILD_DRIVE\\${relative//\//\\}" "$@"
+# Every process a test starts inherits Wine's standard output and error. One that outlives the test
+# (a child the test could not end in time) would keep CTest's pipe open until CTest's time-out,
+# although the test itself has long finished. The program's output goes through a file instead,
+# which CTest gets once the program has ended.
+output=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+HOME=$WINE_HOME "$WINE" "$BUILD_DRIVE\\${relative//\//\\}" "$@" </dev/null >"$output" 2>&1
+status=$?
+cat "$output"
+rm -f "$output"
+exit $status
