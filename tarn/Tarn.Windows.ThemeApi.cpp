@@ -5,8 +5,7 @@ namespace Tarn::Windows::ThemeApi {
 namespace {
 
 TDarkModeApi Api;
-HMODULE Module = nullptr;
-std::function<void(HMODULE)> ReleaseModule;
+TThemeModule Module;
 
 template <class F> F As(FARPROC proc)
 {
@@ -40,6 +39,26 @@ TThemeLibrary SystemThemeLibrary()
             [](HMODULE module, int ordinal) { return GetProcAddress(module, MAKEINTRESOURCEA(ordinal)); }};
 }
 
+bool TThemeModule::Load(const TWindowsVersion& Version, const TThemeLibrary& Library)
+{
+    Release();
+    if (!DarkModeSupported(Version))
+        return false;
+    FModule = Library.Load();
+    if (!FModule)
+        return false;
+    FFree = Library.Free;
+    return true;
+}
+
+void TThemeModule::Release()
+{
+    if (FModule && FFree)
+        FFree(FModule);
+    FModule = nullptr;
+    FFree = nullptr;
+}
+
 const TDarkModeApi& DarkModeApi()
 {
     return Api;
@@ -61,23 +80,20 @@ void InitializeUnit()
 void InitializeUnit(const TWindowsVersion& Version, const TThemeLibrary& Library)
 {
     FinalizeUnit();
-    if (!DarkModeSupported(Version))
+    if (!Module.Load(Version, Library))
         return;
-    Module = Library.Load();
-    if (!Module)
-        return;
-    ReleaseModule = Library.Free;
+    const HMODULE module = Module.Handle();
 
     TDarkModeApi api;
-    api.RefreshImmersiveColorPolicyState = As<TRefreshImmersiveColorPolicyState>(Library.Resolve(Module, 104));
-    api.ShouldAppsUseDarkMode = As<TShouldAppsUseDarkMode>(Library.Resolve(Module, 132));
-    api.AllowDarkModeForWindow = As<TAllowDarkModeForWindow>(Library.Resolve(Module, 133));
-    const FARPROC ordinal135 = Library.Resolve(Module, 135);
+    api.RefreshImmersiveColorPolicyState = As<TRefreshImmersiveColorPolicyState>(Library.Resolve(module, 104));
+    api.ShouldAppsUseDarkMode = As<TShouldAppsUseDarkMode>(Library.Resolve(module, 132));
+    api.AllowDarkModeForWindow = As<TAllowDarkModeForWindow>(Library.Resolve(module, 133));
+    const FARPROC ordinal135 = Library.Resolve(module, 135);
     if (Version.Build < PreferredAppModeBuild)
         api.AllowDarkModeForApp = As<TAllowDarkModeForApp>(ordinal135);
     else
         api.SetPreferredAppMode = As<TSetPreferredAppMode>(ordinal135);
-    api.IsDarkModeAllowedForWindow = As<TIsDarkModeAllowedForWindow>(Library.Resolve(Module, 137));
+    api.IsDarkModeAllowedForWindow = As<TIsDarkModeAllowedForWindow>(Library.Resolve(module, 137));
     Api = api;
 
     if (api.RefreshImmersiveColorPolicyState && api.ShouldAppsUseDarkMode && api.AllowDarkModeForWindow && ordinal135 &&
@@ -90,10 +106,7 @@ void InitializeUnit(const TWindowsVersion& Version, const TThemeLibrary& Library
 void FinalizeUnit()
 {
     Api = {};
-    if (Module && ReleaseModule)
-        ReleaseModule(Module);
-    Module = nullptr;
-    ReleaseModule = nullptr;
+    Module.Release();
 }
 
 } // namespace Tarn::Windows::ThemeApi

@@ -37,6 +37,26 @@ struct TThemeLibrary {
 };
 TThemeLibrary SystemThemeLibrary();
 
+// The theme library as a unit holds it from its start-up to its shut-down. Both opt-ins load it
+// under the same version test and release it the same way.
+class TThemeModule {
+public:
+    TThemeModule() = default;
+    TThemeModule(const TThemeModule&) = delete;
+    TThemeModule& operator=(const TThemeModule&) = delete;
+    ~TThemeModule() { Release(); }
+
+    // Loads the library when the version has the ordinal exports; false when the version is too
+    // old or the library does not load. A module held from before is released first.
+    bool Load(const TWindowsVersion& Version, const TThemeLibrary& Library);
+    void Release();
+    HMODULE Handle() const { return FModule; }
+
+private:
+    HMODULE FModule = nullptr;
+    std::function<void(HMODULE)> FFree;
+};
+
 // The ordinal exports of the theme library.
 using TRefreshImmersiveColorPolicyState = void(WINAPI*)();
 using TShouldAppsUseDarkMode = BOOL(WINAPI*)();

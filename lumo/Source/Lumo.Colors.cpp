@@ -401,17 +401,16 @@ void FXCompleteColorSet::LoadFrom(const FXCompleteColorSets* Colors, bool DarkCo
 const TClassInfo& FXColorStateSet::StaticClassInfo()
 {
     using C = FXColorStateSet;
-    static const TClassInfo info =
-        TClassInfoBuilder<C>(L"FXColorStateSet", &FXPersistentColor::StaticClassInfo())
-            .Boolean(L"Enabled", &C::Enabled, [](C& set, bool value) { set.FEnable = value; })
-            .Integer(L"Accent", &C::Accent, &C::SetAccent)
-            .Integer(L"BackgroundNone", &C::BackgroundNone, &C::SetBackgroundNone)
-            .Integer(L"BackgroundHover", &C::BackgroundHover, &C::SetBackgroundHover)
-            .Integer(L"BackgroundPress", &C::BackgroundPress, &C::SetBackgroundPress)
-            .Integer(L"ForeGroundNone", &C::ForeGroundNone, &C::SetForeGroundNone)
-            .Integer(L"ForeGroundHover", &C::ForeGroundHover, &C::SetForeGroundHover)
-            .Integer(L"ForeGroundPress", &C::ForeGroundPress, &C::SetForeGroundPress)
-            .Build();
+    static const TClassInfo info = TClassInfoBuilder<C>(L"FXColorStateSet", &FXPersistentColor::StaticClassInfo())
+                                       .Boolean(L"Enabled", &C::Enabled, &C::SetEnabled)
+                                       .Integer(L"Accent", &C::Accent, &C::SetAccent)
+                                       .Integer(L"BackgroundNone", &C::BackgroundNone, &C::SetBackgroundNone)
+                                       .Integer(L"BackgroundHover", &C::BackgroundHover, &C::SetBackgroundHover)
+                                       .Integer(L"BackgroundPress", &C::BackgroundPress, &C::SetBackgroundPress)
+                                       .Integer(L"ForeGroundNone", &C::ForeGroundNone, &C::SetForeGroundNone)
+                                       .Integer(L"ForeGroundHover", &C::ForeGroundHover, &C::SetForeGroundHover)
+                                       .Integer(L"ForeGroundPress", &C::ForeGroundPress, &C::SetForeGroundPress)
+                                       .Build();
     return info;
 }
 
@@ -441,14 +440,13 @@ TColor FXColorStateSet::GetColor(bool Foreground, FXControlState State) const
 const TClassInfo& FXSingleColorStateSet::StaticClassInfo()
 {
     using C = FXSingleColorStateSet;
-    static const TClassInfo info =
-        TClassInfoBuilder<C>(L"FXSingleColorStateSet", &FXPersistentColor::StaticClassInfo())
-            .Boolean(L"Enabled", &C::Enabled, [](C& set, bool value) { set.FEnable = value; })
-            .Integer(L"Accent", &C::Accent, &C::SetAccent)
-            .Integer(L"None", &C::None, &C::SetNone)
-            .Integer(L"Hover", &C::Hover, &C::SetHover)
-            .Integer(L"Press", &C::Press, &C::SetPress)
-            .Build();
+    static const TClassInfo info = TClassInfoBuilder<C>(L"FXSingleColorStateSet", &FXPersistentColor::StaticClassInfo())
+                                       .Boolean(L"Enabled", &C::Enabled, &C::SetEnabled)
+                                       .Integer(L"Accent", &C::Accent, &C::SetAccent)
+                                       .Integer(L"None", &C::None, &C::SetNone)
+                                       .Integer(L"Hover", &C::Hover, &C::SetHover)
+                                       .Integer(L"Press", &C::Press, &C::SetPress)
+                                       .Build();
     return info;
 }
 

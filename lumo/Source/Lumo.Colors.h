@@ -273,6 +273,8 @@ public:
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
+    // A resolved palette stores its switch without asking the owner to repaint.
+    void SetEnabled(bool Value) { FEnable = Value; }
     TColor Accent() const { return FAccent; }
     TColor BackgroundNone() const { return FBackgroundNone; }
     TColor BackgroundHover() const { return FBackgroundHover; }
@@ -311,6 +313,8 @@ public:
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
+    // A resolved palette stores its switch without asking the owner to repaint.
+    void SetEnabled(bool Value) { FEnable = Value; }
     TColor Accent() const { return FAccent; }
     TColor None() const { return FNone; }
     TColor Hover() const { return FHover; }

@@ -4,19 +4,18 @@
 
 namespace Lumo::UXTheme {
 
-using Tarn::Windows::ThemeApi::DarkModeSupported;
 using Tarn::Windows::ThemeApi::GetWindowsVersion;
 using Tarn::Windows::ThemeApi::PreferredAppModeBuild;
 using Tarn::Windows::ThemeApi::SystemThemeLibrary;
 using Tarn::Windows::ThemeApi::TAllowDarkModeForApp;
 using Tarn::Windows::ThemeApi::TSetPreferredAppMode;
 using Tarn::Windows::ThemeApi::TThemeLibrary;
+using Tarn::Windows::ThemeApi::TThemeModule;
 using Tarn::Windows::ThemeApi::TWindowsVersion;
 
 namespace {
 
-HMODULE Module = nullptr;
-std::function<void(HMODULE)> ReleaseModule;
+TThemeModule Module;
 
 } // namespace
 
@@ -28,15 +27,11 @@ void InitializeUnit()
 void InitializeUnit(const TWindowsVersion& Version, const TThemeLibrary& Library)
 {
     FinalizeUnit();
-    if (!DarkModeSupported(Version))
+    if (!Module.Load(Version, Library))
         return;
-    Module = Library.Load();
-    if (!Module)
-        return;
-    ReleaseModule = Library.Free;
     if (ThemeManager::DesignStyleActive())
         return;
-    const FARPROC ordinal135 = Library.Resolve(Module, 135);
+    const FARPROC ordinal135 = Library.Resolve(Module.Handle(), 135);
     if (!ordinal135)
         return;
     if (Version.Build >= PreferredAppModeBuild)
@@ -47,10 +42,7 @@ void InitializeUnit(const TWindowsVersion& Version, const TThemeLibrary& Library
 
 void FinalizeUnit()
 {
-    if (Module && ReleaseModule)
-        ReleaseModule(Module);
-    Module = nullptr;
-    ReleaseModule = nullptr;
+    Module.Release();
 }
 
 } // namespace Lumo::UXTheme

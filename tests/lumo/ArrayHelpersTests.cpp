@@ -252,13 +252,13 @@ TEST(ArrayUtils, SortUsesOnlyExactRelationships)
     Ints::Sort(single, counting);
     EXPECT_EQ(calls, 0);
 
-    // Answers other than exactly -1 and 1 do not move the scanning indices, so nothing is ordered.
+    // Answers other than exactly -1 and 1 do not move the scanning indices: the first pass only
+    // exchanges the two ends it stopped at, and the array is left unsorted. A sort that read any
+    // negative or positive answer as an order would give 1, 2, 3 here.
     IntArray unordered = {3, 1, 2};
     Ints::Sort(unordered,
                [](const int& a, const int& b) -> std::int8_t { return static_cast<std::int8_t>(2 * (a - b)); });
-    IntArray sorted = unordered;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_TRUE(std::is_permutation(unordered.begin(), unordered.end(), sorted.begin()));
+    EXPECT_EQ(unordered, (IntArray{2, 1, 3}));
 }
 
 TEST(ArrayUtils, ShuffleKeepsTheElements)

@@ -176,6 +176,21 @@ TEST(ColorSets, NotifyingSettersRepaintTheOwner)
     FXCompleteColorSet palette(&owner);
     palette.SetBackGroundInterior(0x55); // resolved palettes never notify
     EXPECT_EQ(owner.Updates, 7);
+
+    // Nor does their Enabled switch, set in code or copied by name.
+    FXColorStateSet stateColours(&owner);
+    stateColours.SetEnabled(true);
+    EXPECT_TRUE(stateColours.Enabled());
+    FXSingleColorStateSet single(&owner);
+    single.SetEnabled(true);
+    EXPECT_TRUE(single.Enabled());
+    EXPECT_EQ(owner.Updates, 7);
+    FXColorStateSets enabledStates;
+    enabledStates.SetEnabled(true);
+    FXColorStateSet copied(&owner);
+    copied.Assign(&enabledStates);
+    EXPECT_TRUE(copied.Enabled());
+    EXPECT_EQ(owner.Updates, 7);
 }
 
 TEST(ColorSets, OwnerWithoutThemeInterfaceIsLeftAlone)
@@ -330,7 +345,8 @@ struct TTitleBarForm {
 
 TEST(ColorFunctions, TitleBarColoursFollowBrightness)
 {
-    // A dark bar with light text: buttons lighten by 15 on hover and 30 on press, text darkens.
+    // A dark bar with light text: buttons darken by 15 on hover (half the text's step), lighten by
+    // 30 on press; inactive and pressed text darkens by 30.
     TTitleBarForm dark;
     ApplyTitleBarColors(&dark, 0x202020, 0xFFFFFF);
     const std::map<std::string, TColor> expectedDark = {
