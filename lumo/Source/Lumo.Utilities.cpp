@@ -9,6 +9,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
+
 #include <shellapi.h>
 
 namespace Lumo::Utilities {
@@ -93,7 +96,10 @@ int GetScrollAmount(int Delta, int PageSize)
     const int lines = GetWheelScrollLines();
     if (lines == PageScrollMarker)
         return sign * PageSize;
-    return sign * lines * ScrollLineHeight;
+    // A huge stored line count must not overflow into a scroll the other way: the amount is worked
+    // out wide and held at the integer's limits.
+    const long long amount = static_cast<long long>(sign) * lines * ScrollLineHeight;
+    return static_cast<int>(std::clamp<long long>(amount, INT_MIN, INT_MAX));
 }
 
 void ShellRun(const std::wstring& Path, const std::wstring& Parameters)

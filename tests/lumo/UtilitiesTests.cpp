@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <windows.h>
 
 #include <optional>
@@ -80,10 +82,21 @@ TEST_F(DesktopQueries, WheelScrollLinesAndAmounts)
         int Expected;
     };
     const Case cases[] = {
-        {L"5", 5, 120, 400, -125},        {L"5", 5, -360, 400, 125}, {L"-1", -1, 120, 400, -400},
-        {L"-1", -1, -1, 300, 300},        {L"0", 0, 120, 400, 0},    {L"0", 0, -240, 400, 0},
-        {L"x", 3, 120, 400, -75},         {L"5x", 3, 120, 400, -75}, {L"", 3, -120, 400, 75},
-        {std::nullopt, 3, 120, 400, -75}, {L"5", 5, 0, 400, 0},      {L"-1", -1, 0, 400, 0},
+        {L"5", 5, 120, 400, -125},
+        {L"5", 5, -360, 400, 125},
+        {L"-1", -1, 120, 400, -400},
+        {L"-1", -1, -1, 300, 300},
+        {L"0", 0, 120, 400, 0},
+        {L"0", 0, -240, 400, 0},
+        {L"x", 3, 120, 400, -75},
+        {L"5x", 3, 120, 400, -75},
+        {L"", 3, -120, 400, 75},
+        {std::nullopt, 3, 120, 400, -75},
+        {L"5", 5, 0, 400, 0},
+        {L"-1", -1, 0, 400, 0},
+        // A line count whose pixel amount does not fit an integer scrolls as far as one can.
+        {L"100000000", 100000000, 120, 400, INT_MIN},
+        {L"100000000", 100000000, -120, 400, INT_MAX},
     };
     for (const auto& c : cases) {
         if (c.Setting)
