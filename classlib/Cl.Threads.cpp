@@ -232,17 +232,21 @@ TThread::TThread(bool CreateSuspended) : FCreateSuspended(CreateSuspended)
 
 TThread::~TThread()
 {
-    RemoveQueuedEvents(this);
-    if (GetCurrentThreadId() == FThreadID)
+    if (GetCurrentThreadId() == FThreadID) {
+        RemoveQueuedEvents(this);
         return; // FreeOnTerminate: the thread frees itself at the very end of its run
+    }
     if (!FStarted.exchange(true)) {
         // Never started: let the system thread run to its end without touching Execute.
         FAbandoned = true;
         ResumeThread(FHandle.Get());
         WaitForSingleObject(FHandle.Get(), INFINITE);
-        return;
+    } else {
+        StopAndWait();
     }
-    StopAndWait();
+    // Only now has the run ended: a call it queued while it was being waited for must not
+    // outlive the object either.
+    RemoveQueuedEvents(this);
 }
 
 void TThread::StopAndWait()

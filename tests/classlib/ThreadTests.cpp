@@ -470,6 +470,38 @@ TEST(Thread, AQueuedCallOfAThreadFreedByAnEarlierCallIsDropped)
     worker.WaitFor();
 }
 
+// Queues one call once it is asked to stop; its destructor leaves the waiting to the base class.
+class TQueueOnStopThread : public TThread {
+public:
+    explicit TQueueOnStopThread(bool* ran) : TThread(true), FRan(ran) {}
+
+protected:
+    void Execute() override
+    {
+        while (!Terminated())
+            Sleep(1);
+        bool* ran = FRan;
+        Queue([ran] { *ran = true; });
+    }
+
+private:
+    bool* FRan;
+};
+
+TEST(Thread, ACallQueuedWhileTheThreadIsFreedIsDroppedWithIt)
+{
+    bool ran = false;
+    auto* thread = new TQueueOnStopThread(&ran);
+    thread->Start();
+    // Freed from a worker, whose wait runs no synchronized calls: the call stays queued.
+    TLambdaThread freer([&](TLambdaThread&) { delete thread; });
+    freer.Start();
+    WaitForSingleObject(freer.Handle(), INFINITE);
+    CheckSynchronize();
+    EXPECT_FALSE(ran) << "the call belonged to a thread object that no longer exists";
+    freer.WaitFor();
+}
+
 TEST(Thread, SynchronizeAndCheckSynchronizeOnTheMainThread)
 {
     int ran = 0;
