@@ -19,21 +19,6 @@ bool StartsWith(const std::wstring& text, const wchar_t* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-std::wstring FullPath(const std::wstring& Path)
-{
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetFullPathNameW(Path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (length == 0)
-            return Path;
-        if (length < full.size()) {
-            full.resize(length);
-            return full;
-        }
-        full.resize(length);
-    }
-}
-
 // Paths short enough go to the system as they are, so relative names and the system's usual
 // clean-up of names keep working; long ones need the \\?\ form.
 std::wstring SystemPath(const std::wstring& Path)
@@ -188,7 +173,7 @@ std::wstring ExtendedLengthPath(const std::wstring& Path)
 {
     if (StartsWith(Path, L"\\\\?\\"))
         return Path;
-    std::wstring full = FullPath(Path);
+    std::wstring full = ExpandFileName(Path);
     if (StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\"))
         return full;
     if (StartsWith(full, L"\\\\"))

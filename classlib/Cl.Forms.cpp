@@ -1,5 +1,6 @@
 #include "Cl.Forms.h"
 
+#include "Cl.System.h"
 #include "Cl.Threads.h"
 
 #include <algorithm>
@@ -32,19 +33,6 @@ TApplication*& ExceptionHandlerOwner()
     return owner;
 }
 
-std::wstring ModuleFileName()
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 } // namespace
 
 // ---- TApplication ----------------------------------------------------------------------------
@@ -60,7 +48,7 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
 {
     Threads::InitializeMainThread();
     // The title defaults to the program's file name without its extension.
-    const std::wstring exe = ModuleFileName();
+    const std::wstring exe = System::GetModuleName();
     const size_t slash = exe.find_last_of(L"\\/");
     FTitle = exe.substr(slash == std::wstring::npos ? 0 : slash + 1);
     if (const size_t dot = FTitle.find_last_of(L'.'); dot != std::wstring::npos && dot > 0)
@@ -109,7 +97,7 @@ void TApplication::SetTitle(const std::wstring& value)
 
 std::wstring TApplication::ExeName() const
 {
-    return ModuleFileName();
+    return System::GetModuleName();
 }
 
 bool TApplication::ProcessMessage(MSG& msg)

@@ -69,6 +69,16 @@ struct THeader {
     size_t RowBytes(std::uint32_t width) const { return (static_cast<size_t>(width) * BitsPerPixel() + 7) / 8; }
 };
 
+// The size of a pass's sub-image; false when the pass holds no pixels (a small interlaced image).
+bool PassSize(const THeader& header, const TPass& pass, std::uint32_t& w, std::uint32_t& h)
+{
+    if (header.Width <= static_cast<std::uint32_t>(pass.X0) || header.Height <= static_cast<std::uint32_t>(pass.Y0))
+        return false;
+    w = (header.Width - pass.X0 + pass.DX - 1) / pass.DX;
+    h = (header.Height - pass.Y0 + pass.DY - 1) / pass.DY;
+    return true;
+}
+
 void CheckHeader(const THeader& h)
 {
     if (h.Width == 0 || h.Height == 0 || h.Width > 0x7FFFFFFF || h.Height > 0x7FFFFFFF)
@@ -275,10 +285,9 @@ TPngPixels DecodePng(std::span<const std::uint8_t> file)
     size_t expected = 0;
     for (int p = 0; p < passCount; ++p) {
         const TPass& pass = passes[p];
-        if (header.Width <= static_cast<std::uint32_t>(pass.X0) || header.Height <= static_cast<std::uint32_t>(pass.Y0))
+        std::uint32_t w = 0, h = 0;
+        if (!PassSize(header, pass, w, h))
             continue;
-        const std::uint32_t w = (header.Width - pass.X0 + pass.DX - 1) / pass.DX;
-        const std::uint32_t h = (header.Height - pass.Y0 + pass.DY - 1) / pass.DY;
         expected += static_cast<size_t>(h) * (header.RowBytes(w) + 1);
     }
     std::vector<std::uint8_t> raw = Inflate(compressed, expected);
@@ -298,10 +307,9 @@ TPngPixels DecodePng(std::span<const std::uint8_t> file)
     size_t offset = 0;
     for (int p = 0; p < passCount; ++p) {
         const TPass& pass = passes[p];
-        if (header.Width <= static_cast<std::uint32_t>(pass.X0) || header.Height <= static_cast<std::uint32_t>(pass.Y0))
+        std::uint32_t w = 0, h = 0;
+        if (!PassSize(header, pass, w, h))
             continue;
-        const std::uint32_t w = (header.Width - pass.X0 + pass.DX - 1) / pass.DX;
-        const std::uint32_t h = (header.Height - pass.Y0 + pass.DY - 1) / pass.DY;
         const size_t rowBytes = header.RowBytes(w);
         Unfilter(raw.data() + offset, h, rowBytes, bpp);
         for (std::uint32_t r = 0; r < h; ++r) {

@@ -560,6 +560,18 @@ void TRegistry::WriteDateTime(const std::wstring& Name, TDateTime Value)
     WriteFloat(Name, Value);
 }
 
+TCurrency TRegistry::ReadCurrency(const std::wstring& Name)
+{
+    TCurrency value;
+    ReadFixed(Name, REG_BINARY, &value.Scaled, sizeof value.Scaled);
+    return value;
+}
+
+void TRegistry::WriteCurrency(const std::wstring& Name, TCurrency Value)
+{
+    WriteValue(Name, REG_BINARY, &Value.Scaled, sizeof Value.Scaled);
+}
+
 int TRegistry::ReadBinaryData(const std::wstring& Name, void* Buffer, int BufSize)
 {
     DWORD type, size;

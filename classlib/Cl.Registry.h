@@ -62,6 +62,13 @@ std::uint32_t RegDataToDataType(TRegDataType value);
 // Dates and times are stored as the 8 bytes of their double, like any float.
 using TDateTime = double;
 
+// The class library's fixed-point money value: the amount times 10 000. Stored as its 8 bytes of
+// binary data, like a float.
+struct TCurrency {
+    std::int64_t Scaled = 0;
+    bool operator==(const TCurrency&) const = default;
+};
+
 class TRegistry : public Classes::TObject {
 public:
     explicit TRegistry(std::uint32_t AAccess = KEY_ALL_ACCESS);
@@ -129,6 +136,8 @@ public:
     void WriteDate(const std::wstring& Name, TDateTime Value) { WriteDateTime(Name, Value); }
     TDateTime ReadTime(const std::wstring& Name) { return ReadDateTime(Name); }
     void WriteTime(const std::wstring& Name, TDateTime Value) { WriteDateTime(Name, Value); }
+    TCurrency ReadCurrency(const std::wstring& Name);
+    void WriteCurrency(const std::wstring& Name, TCurrency Value);
     // A REG_BINARY (or REG_NONE) value into Buffer; the data-type error when it is of another
     // type or larger than BufSize. 0 for a missing value. Returns the bytes read.
     int ReadBinaryData(const std::wstring& Name, void* Buffer, int BufSize);

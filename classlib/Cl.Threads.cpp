@@ -173,15 +173,29 @@ bool CheckSynchronize(DWORD timeoutMs)
         if (!pending)
             WaitForSingleObject(state.Signal.Get(), timeoutMs);
     }
-    std::deque<std::shared_ptr<TSyncRecord>> batch;
+    // Calls leave the queue one at a time, not as a batch. A call that runs a message loop or
+    // waits for a thread (WaitFor) then lets the calls behind it run, in order; were they held in a
+    // batch of this frame, a worker blocked in one of them could never finish and the wait would
+    // never end. And a queued call of a thread that an earlier call frees is still in the queue for
+    // RemoveQueuedEvents to drop. Only as many calls as were waiting on entry run here, so workers
+    // that keep queueing cannot hold the main thread in this loop.
+    size_t budget = 0;
     {
         std::lock_guard guard(state.Lock);
-        batch.swap(state.Pending);
+        budget = state.Pending.size();
     }
-    if (batch.empty())
-        return false;
+    bool ran = false;
     std::exception_ptr queuedError;
-    for (const auto& record : batch) {
+    for (; budget > 0; --budget) {
+        std::shared_ptr<TSyncRecord> record;
+        {
+            std::lock_guard guard(state.Lock);
+            if (state.Pending.empty())
+                break;
+            record = std::move(state.Pending.front());
+            state.Pending.pop_front();
+        }
+        ran = true;
         std::exception_ptr error;
         try {
             record->Method();
@@ -201,7 +215,7 @@ bool CheckSynchronize(DWORD timeoutMs)
     }
     if (queuedError)
         std::rethrow_exception(queuedError);
-    return true;
+    return ran;
 }
 
 // ---- TThread ---------------------------------------------------------------------------------
@@ -218,17 +232,21 @@ TThread::TThread(bool CreateSuspended) : FCreateSuspended(CreateSuspended)
 
 TThread::~TThread()
 {
-    RemoveQueuedEvents(this);
-    if (GetCurrentThreadId() == FThreadID)
+    if (GetCurrentThreadId() == FThreadID) {
+        RemoveQueuedEvents(this);
         return; // FreeOnTerminate: the thread frees itself at the very end of its run
+    }
     if (!FStarted.exchange(true)) {
         // Never started: let the system thread run to its end without touching Execute.
         FAbandoned = true;
         ResumeThread(FHandle.Get());
         WaitForSingleObject(FHandle.Get(), INFINITE);
-        return;
+    } else {
+        StopAndWait();
     }
-    StopAndWait();
+    // Only now has the run ended: a call it queued while it was being waited for must not
+    // outlive the object either.
+    RemoveQueuedEvents(this);
 }
 
 void TThread::StopAndWait()

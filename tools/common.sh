@@ -2,7 +2,15 @@
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$REPO/build}
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$REPO/$BUILD_DIR ;; esac
-export WINEPREFIX=${WINEPREFIX:-$BUILD_DIR/wineprefix}
+# The scripts make, seal and (when it is unfinished) delete the prefix, so one inherited from the
+# environment (a user's ~/.wine, say) is never taken: only a prefix inside the build tree, such as
+# the demo's private copy, may be chosen by the caller.
+case "${WINEPREFIX:-}" in
+  */../* | */..) WINEPREFIX=$BUILD_DIR/wineprefix ;;
+  "$BUILD_DIR"/?*) ;;
+  *) WINEPREFIX=$BUILD_DIR/wineprefix ;;
+esac
+export WINEPREFIX
 export WINEDEBUG=${WINEDEBUG:--all}
 # Wine's Mono and Gecko installers would otherwise be offered in a dialog while the prefix is made.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}

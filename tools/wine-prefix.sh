@@ -6,7 +6,28 @@
 set -eu
 source "$(dirname "$0")/common.sh"
 marker=$WINEPREFIX/.sealed
+
+# Real folders instead of links out of the prefix, at any depth (the Templates folder sits deep
+# inside AppData), and no drive but C: and the build tree's. Cheap and idempotent, so it runs on
+# every session: Wine adds devices of its own at start-up, and a prefix sealed by an older version
+# of this script gets the same treatment.
+seal_files() {
+  find "$WINEPREFIX/drive_c/users" -type l -print0 | while IFS= read -r -d '' link; do
+    rm -f "$link"
+    mkdir -p "$link"
+  done
+  for device in "$WINEPREFIX"/dosdevices/*; do
+    [ -e "$device" ] || [ -L "$device" ] || continue
+    case "$(basename "$device")" in
+      c: | "$BUILD_DRIVE") ;;
+      *) rm -f "$device" ;;
+    esac
+  done
+  ln -sfn "$BUILD_DIR" "$WINEPREFIX/dosdevices/$BUILD_DRIVE"
+}
+
 if [ -f "$marker" ]; then
+  seal_files
   exit 0
 fi
 rm -rf "$WINEPREFIX"
@@ -15,16 +36,7 @@ echo "Making the Wine prefix $WINEPREFIX"
 HOME=$WINE_HOME DISPLAY= "$WINE" wineboot -i >/dev/null 2>&1
 HOME=$WINE_HOME "$WINESERVER" -w
 
-# Real folders instead of links out of the prefix.
-find "$WINEPREFIX/drive_c/users" -maxdepth 3 -type l | while read -r link; do
-  rm -f "$link"
-  mkdir -p "$link"
-done
-for device in "$WINEPREFIX"/dosdevices/*; do
-  name=$(basename "$device")
-  [ "$name" = "c:" ] || rm -f "$device"
-done
-ln -s "$BUILD_DIR" "$WINEPREFIX/dosdevices/$BUILD_DRIVE"
+seal_files
 
 cat > "$WINEPREFIX/drive_c/seal.reg" <<'REG'
 Windows Registry Editor Version 5.00

@@ -73,6 +73,7 @@ TEST_F(RegistryTest, TypedValuesRoundTripWithTheirStorageTypes)
     FReg.WriteBool(L"BoolF", false);
     FReg.WriteFloat(L"Flt", 2.75);
     FReg.WriteDateTime(L"When", 46000.25);
+    FReg.WriteCurrency(L"Money", TCurrency{-123456789});
     FReg.WriteBinaryData(L"Bin", bytes, sizeof bytes);
 
     EXPECT_EQ(FReg.ReadString(L"Str"), L"Quills \u00e9t\u00e9");
@@ -84,6 +85,7 @@ TEST_F(RegistryTest, TypedValuesRoundTripWithTheirStorageTypes)
     EXPECT_EQ(FReg.ReadInteger(L"BoolT"), 1);
     EXPECT_EQ(FReg.ReadFloat(L"Flt"), 2.75);
     EXPECT_EQ(FReg.ReadDateTime(L"When"), 46000.25);
+    EXPECT_EQ(FReg.ReadCurrency(L"Money"), TCurrency{-123456789});
     EXPECT_EQ(FReg.ReadBinaryData(L"Bin"), std::vector<std::uint8_t>(std::begin(bytes), std::end(bytes)));
     std::uint8_t buffer[8] = {};
     EXPECT_EQ(FReg.ReadBinaryData(L"Bin", buffer, sizeof buffer), 5);
@@ -99,6 +101,7 @@ TEST_F(RegistryTest, TypedValuesRoundTripWithTheirStorageTypes)
         {L"Int", TRegDataType::rdInteger, REG_DWORD, 4},   {L"I64", TRegDataType::rdInt64, REG_QWORD, 8},
         {L"BoolT", TRegDataType::rdInteger, REG_DWORD, 4}, {L"Flt", TRegDataType::rdBinary, REG_BINARY, 8},
         {L"When", TRegDataType::rdBinary, REG_BINARY, 8},  {L"Bin", TRegDataType::rdBinary, REG_BINARY, 5},
+        {L"Money", TRegDataType::rdBinary, REG_BINARY, 8},
     };
     for (const auto& s : stored) {
         EXPECT_EQ(FReg.GetDataType(s.name), s.type) << s.name;
@@ -135,6 +138,8 @@ TEST_F(RegistryTest, WrongTypeAndMissingValuesRaiseTheDataTypeError)
         {"float from a dword", [&] { FReg.ReadFloat(L"Int"); }, L"Invalid data type for 'Int'"},
         {"float from 3 bytes", [&] { FReg.ReadFloat(L"Short"); }, L"Invalid data type for 'Short'"},
         {"missing float", [&] { FReg.ReadFloat(L"Nope"); }, L"Invalid data type for 'Nope'"},
+        {"currency from a dword", [&] { FReg.ReadCurrency(L"Int"); }, L"Invalid data type for 'Int'"},
+        {"currency from 3 bytes", [&] { FReg.ReadCurrency(L"Short"); }, L"Invalid data type for 'Short'"},
         {"string from a dword", [&] { FReg.ReadString(L"Int"); }, L"Invalid data type for 'Int'"},
         {"binary from a string", [&] { FReg.ReadBinaryData(L"Str"); }, L"Invalid data type for 'Str'"},
         {"binary into a small buffer",

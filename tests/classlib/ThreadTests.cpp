@@ -412,6 +412,96 @@ TEST(Thread, QueuedCallsRunLaterInOrderAndAreDroppedWithTheirThread)
     EXPECT_TRUE(dropped);
 }
 
+namespace {
+
+// Waits, without running any message loop, until flag is set; then gives the worker a moment
+// to reach the queue. A slow worker only makes the test check less, never fail.
+void AwaitWithoutPumping(const std::atomic<bool>& flag)
+{
+    while (!flag.load())
+        Sleep(1);
+    Sleep(100);
+}
+
+} // namespace
+
+TEST(Thread, FreeingAWorkerFromASynchronizedCallLetsTheWorkersWaitingCallRun)
+{
+    // B is blocked in Synchronize, its call queued behind a call of A's that frees B. Freeing B
+    // waits for it, so B's call has to get its turn during that wait instead of after it.
+    std::atomic<bool> bWaiting{false};
+    bool bRan = false;
+    bool bFreed = false;
+    auto* b = new TLambdaThread([&](TLambdaThread& self) {
+        bWaiting = true;
+        self.Synchronize([&] { bRan = true; });
+    });
+    TLambdaThread a([&](TLambdaThread& self) {
+        self.Queue([&] {
+            delete b;
+            bFreed = true;
+        });
+    });
+    a.Start();
+    WaitForSingleObject(a.Handle(), INFINITE);
+    b->Start();
+    AwaitWithoutPumping(bWaiting);
+    EXPECT_TRUE(CheckSynchronize());
+    EXPECT_TRUE(bFreed);
+    EXPECT_TRUE(bRan);
+    a.WaitFor();
+}
+
+TEST(Thread, AQueuedCallOfAThreadFreedByAnEarlierCallIsDropped)
+{
+    std::atomic<bool> queued{false};
+    bool victimCallRan = false;
+    auto* victim = new TLambdaThread([](TLambdaThread&) {});
+    TLambdaThread worker([&](TLambdaThread&) {
+        TThread::Queue(nullptr, [&] { delete victim; });
+        TThread::Queue(victim, [&] { victimCallRan = true; });
+        queued = true;
+    });
+    worker.Start();
+    WaitForSingleObject(worker.Handle(), INFINITE);
+    ASSERT_TRUE(queued.load());
+    CheckSynchronize();
+    EXPECT_FALSE(victimCallRan) << "the call belonged to a thread object that no longer exists";
+    worker.WaitFor();
+}
+
+// Queues one call once it is asked to stop; its destructor leaves the waiting to the base class.
+class TQueueOnStopThread : public TThread {
+public:
+    explicit TQueueOnStopThread(bool* ran) : TThread(true), FRan(ran) {}
+
+protected:
+    void Execute() override
+    {
+        while (!Terminated())
+            Sleep(1);
+        bool* ran = FRan;
+        Queue([ran] { *ran = true; });
+    }
+
+private:
+    bool* FRan;
+};
+
+TEST(Thread, ACallQueuedWhileTheThreadIsFreedIsDroppedWithIt)
+{
+    bool ran = false;
+    auto* thread = new TQueueOnStopThread(&ran);
+    thread->Start();
+    // Freed from a worker, whose wait runs no synchronized calls: the call stays queued.
+    TLambdaThread freer([&](TLambdaThread&) { delete thread; });
+    freer.Start();
+    WaitForSingleObject(freer.Handle(), INFINITE);
+    CheckSynchronize();
+    EXPECT_FALSE(ran) << "the call belonged to a thread object that no longer exists";
+    freer.WaitFor();
+}
+
 TEST(Thread, SynchronizeAndCheckSynchronizeOnTheMainThread)
 {
     int ran = 0;
