@@ -51,10 +51,11 @@ Tarn::Windows::TProcess BlockingProcess;
 
 namespace {
 
-std::wstring SystemFolderPath()
+// A folder that a system function writes into a buffer; empty when it cannot.
+template <class F> std::wstring SystemFolder(F get)
 {
     wchar_t buffer[MAX_PATH + 1] = {};
-    const UINT length = GetSystemDirectoryW(buffer, MAX_PATH + 1);
+    const UINT length = get(buffer, MAX_PATH + 1);
     return length > 0 && length <= MAX_PATH ? std::wstring(buffer, length) : std::wstring();
 }
 
@@ -182,13 +183,6 @@ std::wstring ExpandEnvironment(const std::wstring& text)
         return {};
     result.resize(length - 1);
     return result;
-}
-
-template <class F> std::wstring SystemFolder(F get)
-{
-    wchar_t buffer[MAX_PATH + 1] = {};
-    const UINT length = get(buffer, MAX_PATH + 1);
-    return length > 0 && length <= MAX_PATH ? std::wstring(buffer, length) : std::wstring();
 }
 
 // Every string value of a key, expanded; nothing when the key cannot be read.
@@ -679,7 +673,7 @@ void FinishUninstaller()
     if (AutoDelete) {
         const std::wstring executable = Tarn::Console::ProcessSeam().ExecutablePath();
         const std::optional<std::wstring> parameters = SelfDeletionParameters(executable);
-        const std::wstring systemFolder = SystemFolderPath();
+        const std::wstring systemFolder = SystemFolder(GetSystemDirectoryW);
         if (parameters && !systemFolder.empty()) {
             Tarn::Console::ExecuteProgram(systemFolder + L"\\cmd.exe", false, *parameters, false,
                                           Tarn::Files::ExpandPathVariables(L"%SYSTEMROOT%"));
