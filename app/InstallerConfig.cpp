@@ -15,7 +15,6 @@
 
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <string_view>
@@ -590,21 +589,10 @@ void WaitForParentInInstallFolder()
 {
     if (AppInfo.InstallPath.empty())
         return;
-    Cl::Handles::TFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot)
+    const std::optional<DWORD> parentId = Tarn::Console::ReadParentProcessId();
+    if (!parentId || *parentId == 0)
         return;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    DWORD parentId = 0;
-    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
-        if (entry.th32ProcessID == GetCurrentProcessId()) {
-            parentId = entry.th32ParentProcessID;
-            break;
-        }
-    }
-    if (parentId == 0)
-        return;
-    Cl::Handles::TKernelHandle parent(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parentId));
+    Cl::Handles::TKernelHandle parent(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, *parentId));
     if (!parent)
         return;
     std::wstring image(32768, L'\0');
