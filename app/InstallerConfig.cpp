@@ -15,7 +15,6 @@
 
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <string_view>
@@ -51,10 +50,11 @@ Tarn::Windows::TProcess BlockingProcess;
 
 namespace {
 
-std::wstring SystemFolderPath()
+// A folder that a system function writes into a buffer; empty when it cannot.
+template <class F> std::wstring SystemFolder(F get)
 {
     wchar_t buffer[MAX_PATH + 1] = {};
-    const UINT length = GetSystemDirectoryW(buffer, MAX_PATH + 1);
+    const UINT length = get(buffer, MAX_PATH + 1);
     return length > 0 && length <= MAX_PATH ? std::wstring(buffer, length) : std::wstring();
 }
 
@@ -182,13 +182,6 @@ std::wstring ExpandEnvironment(const std::wstring& text)
         return {};
     result.resize(length - 1);
     return result;
-}
-
-template <class F> std::wstring SystemFolder(F get)
-{
-    wchar_t buffer[MAX_PATH + 1] = {};
-    const UINT length = get(buffer, MAX_PATH + 1);
-    return length > 0 && length <= MAX_PATH ? std::wstring(buffer, length) : std::wstring();
 }
 
 // Every string value of a key, expanded; nothing when the key cannot be read.
@@ -596,21 +589,10 @@ void WaitForParentInInstallFolder()
 {
     if (AppInfo.InstallPath.empty())
         return;
-    Cl::Handles::TFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot)
+    const std::optional<DWORD> parentId = Tarn::Console::ReadParentProcessId();
+    if (!parentId || *parentId == 0)
         return;
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    DWORD parentId = 0;
-    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
-        if (entry.th32ProcessID == GetCurrentProcessId()) {
-            parentId = entry.th32ParentProcessID;
-            break;
-        }
-    }
-    if (parentId == 0)
-        return;
-    Cl::Handles::TKernelHandle parent(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parentId));
+    Cl::Handles::TKernelHandle parent(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, *parentId));
     if (!parent)
         return;
     std::wstring image(32768, L'\0');
@@ -679,7 +661,7 @@ void FinishUninstaller()
     if (AutoDelete) {
         const std::wstring executable = Tarn::Console::ProcessSeam().ExecutablePath();
         const std::optional<std::wstring> parameters = SelfDeletionParameters(executable);
-        const std::wstring systemFolder = SystemFolderPath();
+        const std::wstring systemFolder = SystemFolder(GetSystemDirectoryW);
         if (parameters && !systemFolder.empty()) {
             Tarn::Console::ExecuteProgram(systemFolder + L"\\cmd.exe", false, *parameters, false,
                                           Tarn::Files::ExpandPathVariables(L"%SYSTEMROOT%"));

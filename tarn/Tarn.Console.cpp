@@ -128,30 +128,36 @@ void Pause(DWORD Milliseconds)
 
 // ---- sysconsole -------------------------------------------------------------------------------
 
-std::wstring ReadParentProcessName()
+std::optional<DWORD> ReadParentProcessId()
 {
     TFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot)
-        return {};
+        return std::nullopt;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
     const DWORD self = GetCurrentProcessId();
     for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
-        if (entry.th32ProcessID != self)
-            continue;
-        TKernelHandle parent(
-            OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ParentProcessID));
-        if (!parent)
-            return {};
-        std::wstring path(4096, L'\0');
-        const DWORD length = GetModuleFileNameExW(parent.Get(), nullptr, path.data(), static_cast<DWORD>(path.size()));
-        path.resize(length);
-        const size_t zero = path.find(L'\0');
-        if (zero != std::wstring::npos)
-            path.resize(zero);
-        return path;
+        if (entry.th32ProcessID == self)
+            return entry.th32ParentProcessID;
     }
-    return {};
+    return std::nullopt;
+}
+
+std::wstring ReadParentProcessName()
+{
+    const std::optional<DWORD> parentId = ReadParentProcessId();
+    if (!parentId)
+        return {};
+    TKernelHandle parent(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, *parentId));
+    if (!parent)
+        return {};
+    std::wstring path(4096, L'\0');
+    const DWORD length = GetModuleFileNameExW(parent.Get(), nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(length);
+    const size_t zero = path.find(L'\0');
+    if (zero != std::wstring::npos)
+        path.resize(zero);
+    return path;
 }
 
 bool WriteConsoleLine(std::wstring_view Line)

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,10 @@ public:
     static bool Connected();
 };
 
+// The parent's identifier from this process's entry in a process snapshot; none when the snapshot
+// cannot be taken or holds no such entry. (The identifier may since have been given to another
+// process: whoever opens it checks what it is.)
+std::optional<DWORD> ReadParentProcessId();
 // The real parent-process lookup: the snapshot entry of this process, its parent's main module.
 std::wstring ReadParentProcessName();
 // The real console write: the inherited standard output when there is one (a pipe, a file or the

@@ -2,6 +2,8 @@
 // The end-to-end fixture: a real installation of the application in the test prefix, seeded the way
 // its installer leaves it, and the uninstaller run from "cmd" exactly as a user runs it.
 
+#include "../support/Scratch.h"
+
 #include <windows.h>
 
 #include <knownfolders.h>
@@ -12,18 +14,21 @@
 
 namespace E2E {
 
+// The scratch helpers the unit tests use, shared here (the demo builds this fixture too).
+using Scratch::Exists;
+using Scratch::KnownFolder;
+using Scratch::RemoveTree;
+using Scratch::TempFolder; // with a trailing backslash
+
 inline constexpr const wchar_t* AppName = L"Quills Ondaline";
 inline constexpr const wchar_t* AppModelID = L"com.quillonsoft.ondaline";
 inline constexpr const wchar_t* UninstallKey =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quills Ondaline";
 
-std::wstring KnownFolder(REFKNOWNFOLDERID id);
-std::wstring TempFolder(); // with a trailing backslash
-bool Exists(const std::wstring& path);
 bool KeyExists(HKEY root, const std::wstring& key);
 std::wstring ReadString(HKEY root, const std::wstring& key, const wchar_t* name);
+// Creates the file and every missing folder above it, a read-only file of that name replaced.
 void WriteFile(const std::wstring& path, const std::string& content = "content");
-void RemoveTree(const std::wstring& folder);
 // Waits up to Seconds for Condition; true when it held.
 template <class F> bool WaitFor(double seconds, F condition)
 {

@@ -234,6 +234,7 @@ TEST_F(Scenario, APathCmdWouldExpandIsNotSelfDeleted)
     const TRun run = RunDirect(copy, L"-silent -ad", environment.c_str());
     ASSERT_TRUE(run.Finished);
     EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_TRUE(run.Lines.empty()) << "started by no shell, it writes nothing to the output it inherited";
     EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
     Sleep(6000); // longer than the self-deletion's wait
     EXPECT_TRUE(Exists(victim));
