@@ -20,8 +20,19 @@ cd "$BUILD_DIR"
 # although the test itself has long finished. The program's output goes through a file instead,
 # which CTest gets once the program has ended.
 output=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
-HOME=$WINE_HOME "$WINE" "$BUILD_DRIVE\\${relative//\//\\}" "$@" </dev/null >"$output" 2>&1
-status=$?
+# Now and then, with many processes starting at once, Wine fails to bring a process up at all: it
+# ends at once with a failure code and has printed nothing (every test program prints its runner's
+# lines first). That is no result of the program's; it gets two more starts.
+for attempt in 1 2 3; do
+  HOME=$WINE_HOME "$WINE" "$BUILD_DRIVE\\${relative//\//\\}" "$@" </dev/null >"$output" 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || [ -s "$output" ] || [ "$attempt" -eq 3 ] || {
+    echo "wine-run.sh: Wine ended the program with code $status before it printed anything; starting it again" >&2
+    echo "$(date +%T) $relative $* (code $status)" >>"$BUILD_DIR/wine-retries.log"
+    continue
+  }
+  break
+done
 cat "$output"
 rm -f "$output"
 exit $status

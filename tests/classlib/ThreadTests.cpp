@@ -471,16 +471,20 @@ TEST(Thread, AQueuedCallOfAThreadFreedByAnEarlierCallIsDropped)
 }
 
 // Queues one call once it is asked to stop; its destructor leaves the waiting to the base class.
+// Its run touches none of its own members once it has started (they are gone while the base class
+// waits), and the test frees it only once the run is under way.
 class TQueueOnStopThread : public TThread {
 public:
     explicit TQueueOnStopThread(bool* ran) : TThread(true), FRan(ran) {}
+    std::atomic<bool> Running{false};
 
 protected:
     void Execute() override
     {
+        bool* ran = FRan;
+        Running = true;
         while (!Terminated())
             Sleep(1);
-        bool* ran = FRan;
         Queue([ran] { *ran = true; });
     }
 
@@ -493,6 +497,8 @@ TEST(Thread, ACallQueuedWhileTheThreadIsFreedIsDroppedWithIt)
     bool ran = false;
     auto* thread = new TQueueOnStopThread(&ran);
     thread->Start();
+    while (!thread->Running)
+        Sleep(1);
     // Freed from a worker, whose wait runs no synchronized calls: the call stays queued.
     TLambdaThread freer([&](TLambdaThread&) { delete thread; });
     freer.Start();

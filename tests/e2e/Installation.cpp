@@ -2,6 +2,7 @@
 
 #include "Cl.Handles.h"
 #include "Cl.SysUtils.h"
+#include "Tarn.Windows.h"
 
 #include <knownfolders.h>
 #include <objbase.h>
@@ -425,6 +426,21 @@ std::wstring EnvironmentWith(const std::wstring& Name, const std::wstring& Value
                   entries.end());
     entries.push_back(Name + L"=" + Value);
     return Block(entries);
+}
+
+bool WaitForUninstallers(double seconds)
+{
+    auto isUninstaller = [](const Tarn::Windows::TProcess& process) {
+        const std::wstring module = Cl::SysUtils::AnsiLowerCase(process.Module);
+        const std::wstring command = Cl::SysUtils::AnsiLowerCase(process.Command);
+        return module == L"uninstaller.exe" || module == L"uninstaller_temp.exe" ||
+               (module == L"cmd.exe" && command.find(L"uninstaller") != std::wstring::npos &&
+                command.find(L"del ") != std::wstring::npos);
+    };
+    return WaitFor(seconds, [&] {
+        const auto processes = Tarn::Windows::GetProcessList();
+        return std::none_of(processes.begin(), processes.end(), isUninstaller);
+    });
 }
 
 } // namespace E2E

@@ -42,6 +42,11 @@ template <class F> bool WaitFor(double seconds, F condition)
     }
 }
 
+// Waits up to Seconds until no uninstaller is running any more: neither a copy of it (the relocated
+// one goes on after the run that started it has ended) nor the hidden "cmd" that deletes one. A
+// scenario that left one behind would have it act on the next scenario's installation.
+bool WaitForUninstallers(double seconds);
+
 // Where the installation's parts live.
 struct TPlaces {
     std::wstring UserInstallFolder;    // %LOCALAPPDATA%\Programs\Quills Ondaline\ (trailing backslash)

@@ -34,6 +34,13 @@ TRun Uninstall(const std::wstring& switches)
 
 class Scenario : public testing::Test {
 protected:
+    // Every uninstaller a scenario started has ended before the next scenario seeds its installation.
+    void SetUp() override { ASSERT_TRUE(WaitForUninstallers(60)) << "an uninstaller of an earlier run still runs"; }
+    void TearDown() override
+    {
+        EXPECT_TRUE(WaitForUninstallers(60)) << "an uninstaller this scenario started still runs";
+    }
+
     Cl::Handles::TComScope Com;
     TInstallation Installation;
     TPlaces Where = Places();
