@@ -62,8 +62,14 @@ void TAnimationThread::Release()
 
 void TAnimationThread::WaitWhileHeld()
 {
+    if (!FHeld.load() || Terminated())
+        return;
+    Main::IAnimationTimer& timer = AnimationTimer();
+    const std::uint64_t from = timer.NowMs();
     while (FHeld.load() && !Terminated())
         FGoOn.WaitFor(INFINITE);
+    const std::uint64_t to = timer.NowMs();
+    FHeldMs += to > from ? to - from : 0;
 }
 
 bool TAnimationThread::Deliver(const std::function<void()>& Call)
@@ -287,11 +293,15 @@ void FXAnimationController::ExecuteAnimation()
             DoStepValue();
             if (FLatencyAdjust)
                 then = timer.NowMs();
+            const std::uint64_t heldBefore = worker.HeldMs();
             if (FOnStep && !worker.Deliver([this] {
                     if (FOnStep)
                         FOnStep(this, FStepValue.load(), FTotalStep.load());
                 }))
                 return;
+            // A pause that caught the step event is not latency: without this, resuming would
+            // skip the steps that the pause lasted.
+            then += worker.HeldMs() - heldBefore;
             if (terminated())
                 return;
             std::int32_t step = FStepValue.load();
