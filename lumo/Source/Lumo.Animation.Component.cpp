@@ -290,8 +290,11 @@ void FXAnimationController::ExecuteAnimation()
             worker.WaitWhileHeld();
             if (terminated())
                 return;
+            // Read once per step: switched on meanwhile, it takes effect from the next step instead
+            // of measuring from a mark that was never taken.
+            const bool adjust = FLatencyAdjust;
             DoStepValue();
-            if (FLatencyAdjust)
+            if (adjust)
                 then = timer.NowMs();
             const std::uint64_t heldBefore = worker.HeldMs();
             if (FOnStep && !worker.Deliver([this] {
@@ -307,7 +310,7 @@ void FXAnimationController::ExecuteAnimation()
             std::int32_t step = FStepValue.load();
             if (step < totalStep - 1 && sleepStep > 0) {
                 const std::uint32_t pause =
-                    Main::StepPause(step, totalStep, sleepStep, FLatencyAdjust, FLatencyCanSkipSteps, then);
+                    Main::StepPause(step, totalStep, sleepStep, adjust, FLatencyCanSkipSteps, then);
                 timer.Sleep(pause);
                 if (terminated())
                     return;

@@ -342,6 +342,18 @@ TEST_F(AnimComponent, TimeHeldInAPauseIsNotTakenForLatency)
     EXPECT_EQ(Count("finish"), 1);
 }
 
+TEST_F(AnimComponent, LatencySwitchedOnDuringARunCountsFromTheNextStep)
+{
+    Plan(0, 90, 10);
+    OnStep = [&](std::int32_t step) {
+        if (step == 2)
+            Anim->SetLatencyAdjustments(true);
+    };
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Writes(), (std::vector<std::int32_t>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90}));
+    EXPECT_EQ(Timer.Sleeps(), std::vector<std::uint32_t>(9, 10));
+}
+
 TEST_F(AnimComponent, StopEndsTheRunAtOnceWithoutFinish)
 {
     Plan(0, 90, 10);
