@@ -155,7 +155,9 @@ float FXAnimationController::Percent() const
 {
     if (!Running())
         return 1;
-    return static_cast<float>(static_cast<double>(FStepValue.load()) / (FTotalStep.load() - 1));
+    // Between the passes of a loop (its delay and OnLoop) the step count stands one past the last
+    // step; the run is then complete, not beyond complete.
+    return static_cast<float>(std::min(static_cast<double>(FStepValue.load()) / (FTotalStep.load() - 1), 1.0));
 }
 
 void FXAnimationController::SetRunning(bool value)

@@ -276,7 +276,9 @@ TEST_F(AnimComponent, LoopInverseRunsBackAndForthUntilStopped)
     Anim->SetLoopDelay(true);
     Anim->SetDelay(0.2f);
     int loops = 0;
+    std::vector<float> loopPercents;
     OnLoop = [&] {
+        loopPercents.push_back(Anim->Percent());
         if (++loops == 3)
             Anim->Stop();
     };
@@ -288,6 +290,8 @@ TEST_F(AnimComponent, LoopInverseRunsBackAndForthUntilStopped)
     EXPECT_EQ(Count("start"), 1);
     EXPECT_EQ(Count("loop"), 3);
     EXPECT_EQ(Count("finish"), 0);
+    // Between two passes the run is complete.
+    EXPECT_EQ(loopPercents, std::vector<float>(3, 1.0f));
     // The start delay before the run and again before every repetition. 0.03 s is a hair under 30 ms
     // in single precision, so each of the 3 steps gets Trunc(9.99...) = 9 ms.
     const std::vector<std::uint32_t> sleeps = {100, 100, 9, 9, 100, 100, 9, 9, 100, 100, 9, 9, 100, 100};
