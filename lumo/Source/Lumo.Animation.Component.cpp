@@ -62,8 +62,14 @@ void TAnimationThread::Release()
 
 void TAnimationThread::WaitWhileHeld()
 {
+    if (!FHeld.load() || Terminated())
+        return;
+    Main::IAnimationTimer& timer = AnimationTimer();
+    const std::uint64_t from = timer.NowMs();
     while (FHeld.load() && !Terminated())
         FGoOn.WaitFor(INFINITE);
+    const std::uint64_t to = timer.NowMs();
+    FHeldMs += to > from ? to - from : 0;
 }
 
 bool TAnimationThread::Deliver(const std::function<void()>& Call)
@@ -149,7 +155,9 @@ float FXAnimationController::Percent() const
 {
     if (!Running())
         return 1;
-    return static_cast<float>(static_cast<double>(FStepValue.load()) / (FTotalStep.load() - 1));
+    // Between the passes of a loop (its delay and OnLoop) the step count stands one past the last
+    // step; the run is then complete, not beyond complete.
+    return static_cast<float>(std::min(static_cast<double>(FStepValue.load()) / (FTotalStep.load() - 1), 1.0));
 }
 
 void FXAnimationController::SetRunning(bool value)
@@ -284,20 +292,27 @@ void FXAnimationController::ExecuteAnimation()
             worker.WaitWhileHeld();
             if (terminated())
                 return;
+            // Read once per step: switched on meanwhile, it takes effect from the next step instead
+            // of measuring from a mark that was never taken.
+            const bool adjust = FLatencyAdjust;
             DoStepValue();
-            if (FLatencyAdjust)
+            if (adjust)
                 then = timer.NowMs();
+            const std::uint64_t heldBefore = worker.HeldMs();
             if (FOnStep && !worker.Deliver([this] {
                     if (FOnStep)
                         FOnStep(this, FStepValue.load(), FTotalStep.load());
                 }))
                 return;
+            // A pause that caught the step event is not latency: without this, resuming would
+            // skip the steps that the pause lasted.
+            then += worker.HeldMs() - heldBefore;
             if (terminated())
                 return;
             std::int32_t step = FStepValue.load();
             if (step < totalStep - 1 && sleepStep > 0) {
                 const std::uint32_t pause =
-                    Main::StepPause(step, totalStep, sleepStep, FLatencyAdjust, FLatencyCanSkipSteps, then);
+                    Main::StepPause(step, totalStep, sleepStep, adjust, FLatencyCanSkipSteps, then);
                 timer.Sleep(pause);
                 if (terminated())
                     return;

@@ -46,6 +46,9 @@ public:
     bool Deliver(const std::function<void()>& Call);
     // Blocks while the worker is held.
     void WaitWhileHeld();
+    // Milliseconds the worker has spent held so far, on the animation clock. The latency
+    // compensation leaves this time out: a pause is not a late step.
+    std::uint64_t HeldMs() const { return FHeldMs; }
 
 protected:
     void Execute() override;
@@ -54,6 +57,7 @@ private:
     FXAnimationController* FAnimation;
     Cl::Threads::TEvent FGoOn{true, true};
     std::atomic<bool> FHeld{false};
+    std::uint64_t FHeldMs = 0; // worker only
 };
 
 class FXAnimationController : public TComponent {

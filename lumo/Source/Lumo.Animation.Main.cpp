@@ -222,8 +222,11 @@ void FXAsyncAnim::ExecuteAnimation()
             timer.Sleep(1);
             continue;
         }
+        // Read once per step: switched on by a handler, it takes effect from the next step instead
+        // of measuring from a mark that was never taken.
+        const bool adjust = FLatencyAdjust;
         DoStepValue();
-        if (FLatencyAdjust)
+        if (adjust)
             then = timer.NowMs();
         if (FOnStep)
             FOnStep();
@@ -231,8 +234,7 @@ void FXAsyncAnim::ExecuteAnimation()
             return;
         std::int32_t step = FStepValue.load();
         if (step < FTotalStep - 1 && FSleepStep > 0) {
-            const std::uint32_t pause =
-                StepPause(step, FTotalStep, FSleepStep, FLatencyAdjust, FLatencyCanSkipSteps, then);
+            const std::uint32_t pause = StepPause(step, FTotalStep, FSleepStep, adjust, FLatencyCanSkipSteps, then);
             FStepValue = step;
             timer.Sleep(pause);
         }

@@ -64,6 +64,8 @@ public:
         if (Log)
             Log->push_back("write " + std::to_string(value));
         OffMainThread += GetCurrentThreadId() != Cl::Threads::MainThreadID();
+        if (OnWrite)
+            OnWrite(value);
     }
     std::int64_t Big() const { return FBig; }
     void SetBig(std::int64_t value) { FBig = value; }
@@ -73,6 +75,7 @@ public:
 
     TLog* Log = nullptr;
     int OffMainThread = 0;
+    std::function<void(std::int32_t)> OnWrite;
 
 private:
     std::int32_t FLeft = 0;
@@ -273,7 +276,9 @@ TEST_F(AnimComponent, LoopInverseRunsBackAndForthUntilStopped)
     Anim->SetLoopDelay(true);
     Anim->SetDelay(0.2f);
     int loops = 0;
+    std::vector<float> loopPercents;
     OnLoop = [&] {
+        loopPercents.push_back(Anim->Percent());
         if (++loops == 3)
             Anim->Stop();
     };
@@ -285,6 +290,8 @@ TEST_F(AnimComponent, LoopInverseRunsBackAndForthUntilStopped)
     EXPECT_EQ(Count("start"), 1);
     EXPECT_EQ(Count("loop"), 3);
     EXPECT_EQ(Count("finish"), 0);
+    // Between two passes the run is complete.
+    EXPECT_EQ(loopPercents, std::vector<float>(3, 1.0f));
     // The start delay before the run and again before every repetition. 0.03 s is a hair under 30 ms
     // in single precision, so each of the 3 steps gets Trunc(9.99...) = 9 ms.
     const std::vector<std::uint32_t> sleeps = {100, 100, 9, 9, 100, 100, 9, 9, 100, 100, 9, 9, 100, 100};
@@ -311,6 +318,44 @@ TEST_F(AnimComponent, PausedRunIsHeldUntilReleased)
     ASSERT_TRUE(PumpUntil([this] { return Anim->Status() == FXTaskStatus::Stopped; }));
     EXPECT_EQ(Writes(), (std::vector<std::int32_t>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90}));
     EXPECT_EQ(Count("finish"), 1);
+}
+
+TEST_F(AnimComponent, TimeHeldInAPauseIsNotTakenForLatency)
+{
+    Plan(0, 90, 10);
+    Anim->SetLatencyAdjustments(true);
+    int marks = 0;
+    // Paused between a step's write and its step event: the worker has taken its latency mark.
+    Target->OnWrite = [&](std::int32_t value) {
+        if (value == 30) {
+            marks = Timer.NowCalls.load();
+            Anim->SetPaused(true);
+        }
+    };
+    Anim->Start();
+    // The latency mark and the start of the hold.
+    ASSERT_TRUE(PumpUntil([&] { return marks > 0 && Timer.NowCalls.load() >= marks + 2; }));
+    PumpFor(20ms);
+    EXPECT_EQ(Count("step 3/10"), 0);
+    Timer.Advance(5000); // five seconds paused
+    Anim->SetPaused(false);
+    ASSERT_TRUE(PumpUntil([this] { return Anim->Status() == FXTaskStatus::Stopped; }));
+    // The run goes on where it was held instead of skipping to its end.
+    EXPECT_EQ(Writes(), (std::vector<std::int32_t>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90}));
+    EXPECT_EQ(Timer.Sleeps(), std::vector<std::uint32_t>(9, 10));
+    EXPECT_EQ(Count("finish"), 1);
+}
+
+TEST_F(AnimComponent, LatencySwitchedOnDuringARunCountsFromTheNextStep)
+{
+    Plan(0, 90, 10);
+    OnStep = [&](std::int32_t step) {
+        if (step == 2)
+            Anim->SetLatencyAdjustments(true);
+    };
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_EQ(Writes(), (std::vector<std::int32_t>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90}));
+    EXPECT_EQ(Timer.Sleeps(), std::vector<std::uint32_t>(9, 10));
 }
 
 TEST_F(AnimComponent, StopEndsTheRunAtOnceWithoutFinish)

@@ -280,6 +280,24 @@ TEST(AnimAsync, LatencyShortensPausesAndSkipsStepsButNeverTheLast)
     }
 }
 
+TEST(AnimAsync, LatencySwitchedOnDuringARunCountsFromTheNextStep)
+{
+    TFakeTimer timer;
+    FXAsyncAnim anim;
+    anim.SetDuration(0.1f);
+    std::vector<std::int32_t> steps;
+    anim.SetOnStep([&] {
+        const auto step = static_cast<std::int32_t>(std::lround(anim.Percent() * 10));
+        steps.push_back(step);
+        if (step == 2)
+            anim.SetLatencyAdjustments(true);
+    });
+    anim.Start();
+    // No step had taken a time mark when it was switched on, so nothing counts as late.
+    EXPECT_EQ(steps, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(timer.Sleeps(), Repeat(10, 9));
+}
+
 TEST(AnimAsync, PausedRunNeitherAdvancesNorDelivers)
 {
     TFakeTimer timer;

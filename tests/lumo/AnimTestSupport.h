@@ -24,7 +24,11 @@ public:
     TFakeTimer(const TFakeTimer&) = delete;
     TFakeTimer& operator=(const TFakeTimer&) = delete;
 
-    std::uint64_t NowMs() override { return FNow.load(); }
+    std::uint64_t NowMs() override
+    {
+        ++NowCalls;
+        return FNow.load();
+    }
     void Sleep(std::uint32_t ms) override
     {
         {
@@ -48,6 +52,8 @@ public:
 
     // Runs on the sleeping thread after each sleep; set it before the engine starts.
     std::function<void(std::uint32_t)> OnSleep;
+    // How often the clock was read, so a test can wait until an engine has taken a time mark.
+    std::atomic<int> NowCalls{0};
 
 private:
     Lumo::Animation::Main::IAnimationTimer* FPrevious;
