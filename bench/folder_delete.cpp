@@ -2,6 +2,10 @@
 // reset-attributes-then-delete walk, on the same tree shape in the same run.
 #include "Cl.Files.h"
 
+// The tests' own plain removal is the baseline: every entry gets its attributes reset, then is
+// deleted.
+#include "../tests/support/Scratch.h"
+
 #include <windows.h>
 
 #include <chrono>
@@ -34,28 +38,6 @@ void MakeTree(const std::wstring& root)
     }
 }
 
-// The straightforward way: every entry gets its attributes reset, then is deleted.
-void PlainDelete(const std::wstring& folder)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = folder + L"\\" + name;
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                PlainDelete(path);
-            else
-                DeleteFileW(path.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
 template <class F> double Seconds(F&& work)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -76,7 +58,7 @@ int main()
     double plain = 0, ours = 0;
     for (int round = 0; round < Rounds; ++round) {
         MakeTree(root);
-        plain += Seconds([&] { PlainDelete(root); });
+        plain += Seconds([&] { Scratch::RemoveTree(root); });
         MakeTree(root);
         ours += Seconds([&] { Cl::Files::TDirectory::Delete(root, true); });
         if (Cl::Files::DirectoryExists(root)) {

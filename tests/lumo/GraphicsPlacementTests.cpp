@@ -1,6 +1,8 @@
 // The framework's own draw-mode rectangles (picture placement inside a control's rectangle).
 #include "Lumo.Graphics.h"
 
+#include "RectBoxes.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,24 +14,10 @@ namespace {
 
 using Lumo::Graphics::GetDrawModeRects;
 using Lumo::Graphics::TDrawMode;
-using TBox = std::array<int, 4>;
+using RectBoxes::TBox;
 
-std::vector<TBox> Boxes(const std::vector<RECT>& rects)
-{
-    std::vector<TBox> boxes;
-    for (const RECT& r : rects)
-        boxes.push_back({r.left, r.top, r.right, r.bottom});
-    return boxes;
-}
-
-std::vector<TBox> Grid(std::vector<int> lefts, std::vector<int> tops, int width, int height)
-{
-    std::vector<TBox> boxes;
-    for (int top : tops)
-        for (int left : lefts)
-            boxes.push_back({left, top, left + width, top + height});
-    return boxes;
-}
+using RectBoxes::Boxes;
+using RectBoxes::Grid;
 
 struct TModeCase {
     TDrawMode Mode;

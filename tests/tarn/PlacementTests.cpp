@@ -3,6 +3,8 @@
 
 #include "Cl.SysUtils.h"
 
+#include "RectBoxes.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,28 +13,14 @@
 
 namespace {
 
+using RectBoxes::TBox;
 using Tarn::Graphics::GetDrawModeSettings;
 using Tarn::Graphics::GetPlacementRects;
 using Tarn::Graphics::TDrawMode;
 using Tarn::Graphics::TDrawModeSettings;
-using TBox = std::array<int, 4>;
 
-std::vector<TBox> Boxes(const std::vector<RECT>& rects)
-{
-    std::vector<TBox> boxes;
-    for (const RECT& r : rects)
-        boxes.push_back({r.left, r.top, r.right, r.bottom});
-    return boxes;
-}
-
-std::vector<TBox> Grid(std::vector<int> lefts, std::vector<int> tops, int width, int height)
-{
-    std::vector<TBox> boxes;
-    for (int top : tops)
-        for (int left : lefts)
-            boxes.push_back({left, top, left + width, top + height});
-    return boxes;
-}
+using RectBoxes::Boxes;
+using RectBoxes::Grid;
 
 struct TModeCase {
     TDrawMode Mode;
