@@ -42,6 +42,8 @@ size_t RootLength(const std::wstring& Ext)
     return pos == std::wstring::npos ? Ext.size() : pos + 1;
 }
 
+TDeleteEntryHook DeleteEntryHook = nullptr;
+
 bool IsDots(const wchar_t* name)
 {
     return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
@@ -134,6 +136,8 @@ void DeleteContents(std::wstring& Folder)
         if (!IsDots(data.cFileName)) {
             Folder += L'\\';
             Folder += data.cFileName;
+            if (DeleteEntryHook)
+                DeleteEntryHook(Folder, data);
             const DWORD attributes = data.dwFileAttributes;
             if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
                 RemoveLink(Folder, attributes);
@@ -168,6 +172,13 @@ void CheckDeletePath(const std::wstring& Path)
 }
 
 } // namespace
+
+TDeleteEntryHook SetDeleteEntryHook(TDeleteEntryHook Hook)
+{
+    const TDeleteEntryHook previous = DeleteEntryHook;
+    DeleteEntryHook = Hook;
+    return previous;
+}
 
 std::wstring ExtendedLengthPath(const std::wstring& Path)
 {

@@ -54,6 +54,13 @@ public:
     static bool Delete(const std::wstring& Path, bool Recursive = true);
 };
 
+// For tests: called with each entry the recursive delete lists (its full path and its find data,
+// which the hook may change) before the delete looks at it. It lets a test present an entry as
+// Windows reports a junction or symbolic link, which the test platform may be unable to create.
+// Returns the hook it replaces; none is set by default.
+using TDeleteEntryHook = void (*)(const std::wstring& Path, WIN32_FIND_DATAW& Data);
+TDeleteEntryHook SetDeleteEntryHook(TDeleteEntryHook Hook);
+
 // The path in the form that escapes the length limit: \\?\C:\... or \\?\UNC\server\share\... for
 // absolute paths (resolved first, as the \\?\ form takes no "." or ".." and no forward slashes);
 // relative paths are made absolute against the current folder.

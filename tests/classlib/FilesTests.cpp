@@ -288,6 +288,75 @@ protected:
     }
 };
 
+// Where the platform cannot make links, the walk is shown an entry as Windows lists a link: a real
+// folder of the tree, reported with the reparse-point attribute. The walk must treat it as a link:
+// remove the entry itself and never list or delete what lies behind it.
+namespace {
+
+std::vector<std::wstring> ReportedAsLinks;
+int LinkEntriesSeen = 0;
+
+void ReportAsLink(const std::wstring& Path, WIN32_FIND_DATAW& Data)
+{
+    for (const std::wstring& name : ReportedAsLinks)
+        if (Path.size() >= name.size() && Path.compare(Path.size() - name.size(), name.size(), name) == 0) {
+            Data.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+            ++LinkEntriesSeen;
+        }
+}
+
+class TReportedLinks {
+public:
+    explicit TReportedLinks(std::vector<std::wstring> names) : FPrevious(SetDeleteEntryHook(ReportAsLink))
+    {
+        ReportedAsLinks = std::move(names);
+        LinkEntriesSeen = 0;
+    }
+    TReportedLinks(const TReportedLinks&) = delete;
+    TReportedLinks& operator=(const TReportedLinks&) = delete;
+    ~TReportedLinks()
+    {
+        SetDeleteEntryHook(FPrevious);
+        ReportedAsLinks.clear();
+    }
+
+private:
+    TDeleteEntryHook FPrevious;
+};
+
+} // namespace
+
+TEST_F(FilesLinkTest, AnEntryListedAsADirectoryLinkIsNeverEntered)
+{
+    // What the link leads to, as the walk would see it through the link.
+    MakeFile(L"tree\\link\\precious.txt", "keep me");
+    MakeFile(L"tree\\link\\sub\\nested.txt", "keep me too");
+    MakeFile(L"tree\\other\\own.txt");
+    TReportedLinks links({L"\\tree\\link"});
+
+    EXPECT_FALSE(TDirectory::Delete(Path(L"tree")))
+        << "the stand-in for the link is a folder that is not empty: it stays, and the tree with it";
+    EXPECT_EQ(LinkEntriesSeen, 1) << "the walk listed the link entry once and nothing below it";
+    EXPECT_EQ(ReadFileText(Path(L"tree\\link\\precious.txt")), "keep me");
+    EXPECT_EQ(ReadFileText(Path(L"tree\\link\\sub\\nested.txt")), "keep me too");
+    EXPECT_FALSE(Exists(Path(L"tree\\own.txt")));
+    EXPECT_FALSE(Exists(Path(L"tree\\other")));
+}
+
+TEST_F(FilesLinkTest, EntriesListedAsLinksAreRemovedThemselvesReadOnlyOnesToo)
+{
+    // An empty folder stands for a directory link (removing a link removes just the entry), a file
+    // for a file link.
+    ASSERT_TRUE(CreateDirectoryW(Path(L"tree\\dir-link").c_str(), nullptr));
+    ASSERT_TRUE(SetFileAttributesW(Path(L"tree\\dir-link").c_str(), FILE_ATTRIBUTE_READONLY));
+    MakeFile(L"tree\\file-link.txt");
+    TReportedLinks links({L"\\dir-link", L"\\file-link.txt"});
+
+    EXPECT_TRUE(TDirectory::Delete(Path(L"tree")));
+    EXPECT_EQ(LinkEntriesSeen, 2);
+    EXPECT_FALSE(Exists(Path(L"tree")));
+}
+
 TEST_F(FilesLinkTest, ADirectorySymbolicLinkIsRemovedAndItsTargetStays)
 {
     if (!CreateSymbolicLinkW(Path(L"tree\\link").c_str(), Path(L"outside").c_str(),
