@@ -1,7 +1,8 @@
 // Time of the blur on a full-HD 24-bit bitmap against a plain implementation of the same definition,
 // run side by side in this process:  tools/bench.sh blur
+#include "Lumo.BlurFunctions.h"
 #include "Lumo.GDI.h"
-#include "Lumo.Graphics.h"
+#include "Lumo.VarHelpers.h"
 
 #include "../tests/lumo/BlurReference.h"
 
@@ -51,8 +52,8 @@ void PlainBlurBitmap(TBitmap& bitmap, double radius, int factor)
     TBitmap small(std::max(bitmap.Width() / factor, 4), std::max(bitmap.Height() / factor, 4), TPixelFormat::pf24bit);
     small.Canvas()->StretchDraw(RECT{0, 0, small.Width(), small.Height()}, &bitmap);
     PlainGaussianBlur(small, radius);
-    Lumo::GDI::DrawHighQuality(bitmap.Canvas()->Handle(), RECT{0, 0, bitmap.Width(), bitmap.Height()}, &small, 255,
-                               false, true);
+    Lumo::VarHelpers::DrawHighQuality(bitmap.Canvas()->Handle(), RECT{0, 0, bitmap.Width(), bitmap.Height()}, &small,
+                                      255, false, true);
 }
 
 // ---- measuring ------------------------------------------------------------------------------------
@@ -132,12 +133,13 @@ int main()
     constexpr int width = 1920, height = 1080;
     const std::vector<std::uint8_t> picture = Picture(width, height);
 
-    const TResult fast = Measure(picture, width, height, 5, [](TBitmap& b) { Lumo::Graphics::GaussianBlur(&b, 8); });
+    const TResult fast =
+        Measure(picture, width, height, 5, [](TBitmap& b) { Lumo::BlurFunctions::GaussianBlur(&b, 8); });
     const TResult plain = Measure(picture, width, height, 2, [](TBitmap& b) { PlainGaussianBlur(b, 8); });
     bool ok = Report("GaussianBlur 1920x1080 radius 8", fast, plain);
 
     const TResult fastSmall =
-        Measure(picture, width, height, 20, [](TBitmap& b) { Lumo::Graphics::BlurBitmap(&b, 8, 10, false); });
+        Measure(picture, width, height, 20, [](TBitmap& b) { Lumo::BlurFunctions::BlurBitmap(&b, 8, 10, false); });
     const TResult plainSmall = Measure(picture, width, height, 10, [](TBitmap& b) { PlainBlurBitmap(b, 8, 10); });
     ok = Report("BlurBitmap 1920x1080 radius 8 factor 10", fastSmall, plainSmall) && ok;
 
@@ -160,9 +162,10 @@ int main()
         const double down = time([&] {
             small.Canvas()->StretchDraw(RECT{0, 0, small.Width(), small.Height()}, &source);
         });
-        const double blur = time([&] { Lumo::Graphics::GaussianBlur(&small, 8); });
+        const double blur = time([&] { Lumo::BlurFunctions::GaussianBlur(&small, 8); });
         const double up = time([&] {
-            Lumo::GDI::DrawHighQuality(source.Canvas()->Handle(), RECT{0, 0, width, height}, &small, 255, false, true);
+            Lumo::VarHelpers::DrawHighQuality(source.Canvas()->Handle(), RECT{0, 0, width, height}, &small, 255, false,
+                                              true);
         });
         std::printf("  of which: scaling down %.2f ms, blurring the 192x108 copy %.2f ms, scaling back %.2f ms\n", down,
                     blur, up);

@@ -1,6 +1,7 @@
 #include "Lumo.GDI.h"
 
 #include "Cl.SysUtils.h"
+#include "Lumo.VarHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +110,7 @@ template <class TDraw> void DrawThroughBitmap(TCanvas* canvas, const TRect& boun
 {
     const int p = static_cast<int>(std::trunc(penWidth));
     TBitmap layer;
-    PrepareAlphaBitmap(&layer, (bounds.right - bounds.left) + 2 * p, (bounds.bottom - bounds.top) + 2 * p);
+    VarHelpers::PrepareAlphaBitmap(&layer, (bounds.right - bounds.left) + 2 * p, (bounds.bottom - bounds.top) + 2 * p);
     if (layer.Empty())
         return;
     const float dx = static_cast<float>(p - bounds.left);
@@ -132,19 +133,6 @@ float PenWidth(const Gdiplus::Pen* pen)
 }
 
 } // namespace
-
-void PrepareAlphaBitmap(TBitmap* bitmap, int width, int height)
-{
-    bitmap->SetPixelFormat(Cl::Graphics::TPixelFormat::pf32bit);
-    bitmap->SetSize(std::max(width, 0), std::max(height, 0));
-    bitmap->SetAlphaFormat(Cl::Graphics::TAlphaFormat::afPremultiplied);
-    // A bitmap with one side 0 keeps the other, but has no pixels to clear.
-    if (bitmap->Width() == 0 || bitmap->Height() == 0)
-        return;
-    GdiFlush();
-    for (int y = 0; y < bitmap->Height(); ++y)
-        std::fill_n(static_cast<std::uint8_t*>(bitmap->ScanLine(y)), 4 * bitmap->Width(), std::uint8_t{0});
-}
 
 void GDIRectangle(TCanvas* canvas, const TRect& rect, TColor color, std::uint8_t alpha)
 {
@@ -206,45 +194,6 @@ void GDILine(TCanvas* canvas, const Types::FXLine& line, const Gdiplus::Pen* pen
     DrawThroughBitmap(canvas, line.Rect(), PenWidth(pen), [&](Gdiplus::Graphics& g, float dx, float dy) {
         g.DrawLine(pen, line.Point1.x + dx, line.Point1.y + dy, line.Point2.x + dx, line.Point2.y + dy);
     });
-}
-
-// The framework draws bitmaps exactly as the utility library does.
-void DrawHighQuality(HDC target, const TRect& rect, TBitmap* bitmap, std::uint8_t opacity, bool highQuality,
-                     bool tileEdges)
-{
-    Tarn::GDI::DrawHighQuality(target, rect, bitmap, opacity, highQuality, tileEdges);
-}
-
-void DrawHighQuality(TCanvas* canvas, const TRect& rect, TBitmap* bitmap, std::uint8_t opacity, bool highQuality)
-{
-    Tarn::GDI::DrawHighQuality(canvas->Handle(), rect, bitmap, opacity, highQuality, false);
-}
-
-void CopyRectWithOpacity(TCanvas* dest, const TRect& destRect, TCanvas* source, const TRect& sourceRect,
-                         std::uint8_t opacity)
-{
-    const BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, 0};
-    AlphaBlend(dest->Handle(), destRect.left, destRect.top, destRect.right - destRect.left,
-               destRect.bottom - destRect.top, source->Handle(), sourceRect.left, sourceRect.top,
-               sourceRect.right - sourceRect.left, sourceRect.bottom - sourceRect.top, blend);
-}
-
-void DrawBorder(TCanvas* canvas, const TRect& rect, TColor color, std::uint8_t thickness, int roundness)
-{
-    if (thickness == 0)
-        return;
-    Cl::Graphics::TPen* pen = canvas->Pen();
-    pen->SetStyle(Cl::Graphics::TPenStyle::psSolid);
-    pen->SetColor(color);
-    pen->SetWidth(thickness);
-    const int a = thickness / 2;
-    const int b = thickness % 2 == 0 ? thickness / 2 - 1 : thickness / 2;
-    const int right = (rect.right - rect.left) - b;
-    const int bottom = (rect.bottom - rect.top) - b;
-    if (roundness > 0)
-        canvas->RoundRect(a, a, right, bottom, roundness, roundness);
-    else
-        canvas->Rectangle(a, a, right, bottom);
 }
 
 } // namespace Lumo::GDI

@@ -1,6 +1,5 @@
 #pragma once
-// Anti-aliased shapes through GDI+, high-quality bitmap drawing with opacity, and the plain GDI
-// helpers the controls paint with.
+// Anti-aliased shapes through GDI+.
 //
 // GDI+ must be running before any of these draw (Tarn::GDI::StartGdiPlus, also known here).
 
@@ -31,25 +30,5 @@ void GDIRoundRect(TCanvas* canvas, const Types::FXRoundRect& roundRect, const Gd
                   const Gdiplus::Pen* pen);
 void GDICircle(TCanvas* canvas, const TRect& rect, const Gdiplus::Brush* brush, const Gdiplus::Pen* pen);
 void GDILine(TCanvas* canvas, const Types::FXLine& line, const Gdiplus::Pen* pen);
-
-// Makes the bitmap a fully transparent 32-bit premultiplied bitmap of the size (negative sizes count
-// as 0).
-void PrepareAlphaBitmap(TBitmap* bitmap, int width, int height);
-
-// Draws the whole bitmap scaled into rect through GDI+. highQuality picks the high-quality
-// interpolation instead of the high-quality bilinear one; tileEdges mirrors the picture past its
-// edges while scaling, so that the border pixels are not blended with black.
-void DrawHighQuality(HDC target, const TRect& rect, TBitmap* bitmap, std::uint8_t opacity, bool highQuality,
-                     bool tileEdges);
-void DrawHighQuality(TCanvas* canvas, const TRect& rect, TBitmap* bitmap, std::uint8_t opacity = 255,
-                     bool highQuality = false);
-
-// Copies a rectangle of one canvas onto another at a constant opacity.
-void CopyRectWithOpacity(TCanvas* dest, const TRect& destRect, TCanvas* source, const TRect& sourceRect,
-                         std::uint8_t opacity);
-
-// An outline of the given thickness just inside (0, 0, width of rect, height of rect); the canvas's
-// brush fills the inside. Roundness above 0 rounds the corners.
-void DrawBorder(TCanvas* canvas, const TRect& rect, TColor color, std::uint8_t thickness, int roundness);
 
 } // namespace Lumo::GDI

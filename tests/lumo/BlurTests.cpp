@@ -1,9 +1,9 @@
 // The blur against a plain, unoptimised computation of the same definition.
-#include "Lumo.Graphics.h"
+#include "Lumo.BlurFunctions.h"
 
 #include "BlurReference.h"
 #include "Cl.SysUtils.h"
-#include "Lumo.GDI.h"
+#include "Lumo.VarHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-using Lumo::Graphics::FXBlurKernel;
+using Lumo::BlurFunctions::FXBlurKernel;
 
 using BlurReference::PlainKernel;
 using BlurReference::TPlainKernel;
@@ -60,7 +60,7 @@ TEST(BlurKernel, MatchesTheDefinitionWeightForWeight)
     for (double radius : {0.1, 0.5, 1.0, 3.0, 8.0, 17.5, 100.0, -2.0}) {
         SCOPED_TRACE(radius);
         TPlainKernel plain = PlainKernel(radius);
-        FXBlurKernel kernel = Lumo::Graphics::MakeGaussianKernel(radius);
+        FXBlurKernel kernel = Lumo::BlurFunctions::MakeGaussianKernel(radius);
         ASSERT_EQ(kernel.Size, plain.Size);
         for (int j = -plain.Size; j <= plain.Size; ++j)
             EXPECT_EQ(kernel[j], plain.At(j)) << "weight " << j;
@@ -71,20 +71,20 @@ TEST(BlurKernel, TrimsToTheWeightsThatCanChangeAByte)
 {
     // Radius 1: the tail beyond 3 adds up to less than 1/510, so the loop goes on and takes the pair
     // at 3 as well, which crosses the threshold: 2 is left.
-    EXPECT_EQ(Lumo::Graphics::MakeGaussianKernel(1.0).Size, 2);
-    EXPECT_EQ(Lumo::Graphics::MakeGaussianKernel(8.0).Size, 24);
-    EXPECT_EQ(Lumo::Graphics::MakeGaussianKernel(0.1).Size, 1);
-    EXPECT_EQ(Lumo::Graphics::MakeGaussianKernel(100.0).Size, 49);
+    EXPECT_EQ(Lumo::BlurFunctions::MakeGaussianKernel(1.0).Size, 2);
+    EXPECT_EQ(Lumo::BlurFunctions::MakeGaussianKernel(8.0).Size, 24);
+    EXPECT_EQ(Lumo::BlurFunctions::MakeGaussianKernel(0.1).Size, 1);
+    EXPECT_EQ(Lumo::BlurFunctions::MakeGaussianKernel(100.0).Size, 49);
 }
 
 TEST(BlurKernel, ZeroRadiusLeavesPixelsAlone)
 {
-    FXBlurKernel kernel = Lumo::Graphics::MakeGaussianKernel(0.0);
+    FXBlurKernel kernel = Lumo::BlurFunctions::MakeGaussianKernel(0.0);
     EXPECT_EQ(kernel.Size, 1);
     EXPECT_EQ(kernel[1], 0.0f);
     std::vector<std::uint8_t> image = RandomImage(9, 6, 5);
     std::vector<std::uint8_t> blurred = image;
-    Lumo::Graphics::GaussianBlurPixels(blurred.data(), 9, 6, 9 * 3, kernel);
+    Lumo::BlurFunctions::GaussianBlurPixels(blurred.data(), 9, 6, 9 * 3, kernel);
     EXPECT_EQ(blurred, image);
 }
 
@@ -106,8 +106,8 @@ TEST_P(BlurPixels, EqualsThePlainComputationByteForByte)
     const std::vector<std::uint8_t> image = RandomImage(c.Width, c.Height, 11);
     const std::vector<std::uint8_t> expected = PlainBlur(image, c.Width, c.Height, c.Radius);
     std::vector<std::uint8_t> actual = image;
-    Lumo::Graphics::GaussianBlurPixels(actual.data(), c.Width, c.Height, c.Width * 3,
-                                       Lumo::Graphics::MakeGaussianKernel(c.Radius));
+    Lumo::BlurFunctions::GaussianBlurPixels(actual.data(), c.Width, c.Height, c.Width * 3,
+                                            Lumo::BlurFunctions::MakeGaussianKernel(c.Radius));
     ASSERT_EQ(actual.size(), expected.size());
     int differing = 0;
     for (std::size_t i = 0; i < actual.size(); ++i)
@@ -135,8 +135,8 @@ TEST(BlurPixels, FollowsTheStrideOfBottomUpRows)
     // Row 0 is stored last, as in a bottom-up bitmap.
     for (int y = 0; y < height; ++y)
         std::copy_n(image.begin() + y * width * 3, width * 3, storage.begin() + (height - 1 - y) * stride);
-    Lumo::Graphics::GaussianBlurPixels(storage.data() + (height - 1) * stride, width, height, -stride,
-                                       Lumo::Graphics::MakeGaussianKernel(2.0));
+    Lumo::BlurFunctions::GaussianBlurPixels(storage.data() + (height - 1) * stride, width, height, -stride,
+                                            Lumo::BlurFunctions::MakeGaussianKernel(2.0));
     const std::vector<std::uint8_t> expected = PlainBlur(image, width, height, 2.0);
     for (int y = 0; y < height; ++y) {
         const auto row = storage.begin() + (height - 1 - y) * stride;
@@ -150,7 +150,8 @@ TEST(BlurPixels, WhiteStaysWhite)
 {
     for (double radius : {0.5, 1.0, 3.0, 8.0, 25.0, 100.0}) {
         std::vector<std::uint8_t> white(50 * 20 * 3, 255);
-        Lumo::Graphics::GaussianBlurPixels(white.data(), 50, 20, 50 * 3, Lumo::Graphics::MakeGaussianKernel(radius));
+        Lumo::BlurFunctions::GaussianBlurPixels(white.data(), 50, 20, 50 * 3,
+                                                Lumo::BlurFunctions::MakeGaussianKernel(radius));
         EXPECT_TRUE(std::all_of(white.begin(), white.end(), [](std::uint8_t v) { return v == 255; }))
             << "radius " << radius;
     }
@@ -189,7 +190,7 @@ TEST(GaussianBlur, BlursA24BitBitmapLikeThePlainComputation)
     TBitmap bitmap(13, 11, TPixelFormat::pf24bit);
     const std::vector<std::uint8_t> image = RandomImage(13, 11, 21);
     SetPixels(bitmap, image);
-    Lumo::Graphics::GaussianBlur(&bitmap, 2.5);
+    Lumo::BlurFunctions::GaussianBlur(&bitmap, 2.5);
     EXPECT_EQ(PixelsOf(bitmap), PlainBlur(image, 13, 11, 2.5));
 }
 
@@ -197,7 +198,7 @@ TEST(GaussianBlur, WhiteBitmapStaysWhite)
 {
     TBitmap bitmap(40, 30, TPixelFormat::pf24bit);
     SetPixels(bitmap, std::vector<std::uint8_t>(40 * 30 * 3, 255));
-    Lumo::Graphics::GaussianBlur(&bitmap, 8);
+    Lumo::BlurFunctions::GaussianBlur(&bitmap, 8);
     const std::vector<std::uint8_t> pixels = PixelsOf(bitmap);
     EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](std::uint8_t v) { return v == 255; }));
 }
@@ -210,7 +211,7 @@ TEST(GaussianBlur, RefusesOther32BitBitmapsAndLeavesThemAlone)
         image[i] = static_cast<std::uint8_t>(i * 37);
     SetPixels(bitmap, image);
     try {
-        Lumo::Graphics::GaussianBlur(&bitmap, 3);
+        Lumo::BlurFunctions::GaussianBlur(&bitmap, 3);
         FAIL() << "no error";
     } catch (const Cl::SysUtils::Exception& error) {
         EXPECT_EQ(error.Message(), L"GaussianBlur only works for 24-bit bitmaps");
@@ -227,13 +228,13 @@ TEST(BlurBitmap, BlursAReducedCopyAndScalesItBack)
         return bitmap;
     };
     auto blurred = make();
-    Lumo::Graphics::BlurBitmap(blurred.get(), 3, 10, false);
+    Lumo::BlurFunctions::BlurBitmap(blurred.get(), 3, 10, false);
 
     auto expected = make();
     TBitmap small(4, 4, TPixelFormat::pf24bit);
     small.Canvas()->StretchDraw(RECT{0, 0, 4, 4}, expected.get());
-    Lumo::Graphics::GaussianBlur(&small, 3);
-    Lumo::GDI::DrawHighQuality(expected->Canvas()->Handle(), RECT{0, 0, 30, 20}, &small, 255, false, true);
+    Lumo::BlurFunctions::GaussianBlur(&small, 3);
+    Lumo::VarHelpers::DrawHighQuality(expected->Canvas()->Handle(), RECT{0, 0, 30, 20}, &small, 255, false, true);
 
     EXPECT_EQ(PixelsOf(*blurred), PixelsOf(*expected));
     EXPECT_NE(PixelsOf(*blurred), PixelsOf(*make()));
@@ -246,11 +247,11 @@ TEST(BlurBitmap, FactorBelowOneBlursAtFullSize)
     auto expected = std::make_unique<TBitmap>(12, 10, TPixelFormat::pf24bit);
     SetPixels(*expected, RandomImage(12, 10, 4));
 
-    Lumo::Graphics::BlurBitmap(blurred.get(), 2, 0, true);
+    Lumo::BlurFunctions::BlurBitmap(blurred.get(), 2, 0, true);
     TBitmap copy(12, 10, TPixelFormat::pf24bit);
-    Lumo::GDI::DrawHighQuality(copy.Canvas()->Handle(), RECT{0, 0, 12, 10}, expected.get(), 255, false, true);
-    Lumo::Graphics::GaussianBlur(&copy, 2);
-    Lumo::GDI::DrawHighQuality(expected->Canvas()->Handle(), RECT{0, 0, 12, 10}, &copy, 255, false, true);
+    Lumo::VarHelpers::DrawHighQuality(copy.Canvas()->Handle(), RECT{0, 0, 12, 10}, expected.get(), 255, false, true);
+    Lumo::BlurFunctions::GaussianBlur(&copy, 2);
+    Lumo::VarHelpers::DrawHighQuality(expected->Canvas()->Handle(), RECT{0, 0, 12, 10}, &copy, 255, false, true);
     EXPECT_EQ(PixelsOf(*blurred), PixelsOf(*expected));
 }
 

@@ -1,6 +1,7 @@
 // Pixel tests of the anti-aliased shapes, the high-quality drawing and the plain GDI helpers, on
 // bitmaps the code drew.
 #include "Lumo.GDI.h"
+#include "Lumo.VarHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ using Cl::Graphics::TBitmap;
 using Cl::Graphics::TColor;
 using Cl::Graphics::TPixelFormat;
 using namespace Lumo::GDI;
+using namespace Lumo::VarHelpers;
 using namespace Lumo::Types;
 
 // GDI+ for the whole test executable, started the way the program starts it.

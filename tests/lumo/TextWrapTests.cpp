@@ -1,5 +1,6 @@
 // Word wrap and its line-break rules, measured with a real GDI font.
 #include "Lumo.Graphics.h"
+#include "Lumo.StringUtils.h"
 
 #include "Cl.Handles.h"
 
@@ -109,7 +110,7 @@ TEST_F(TextWrap, ParagraphWrapsGreedily)
 
 TEST(SplitByDelimiters, EveryOccurrenceSplits)
 {
-    using Lumo::Graphics::SplitByDelimiters;
+    using Lumo::StringUtils::SplitByDelimiters;
     EXPECT_EQ(SplitByDelimiters(L"a b  c", L" "), (TLines{L"a", L"b", L"", L"c"}));
     EXPECT_EQ(SplitByDelimiters(L" x ", L" "), (TLines{L"", L"x", L""}));
     EXPECT_EQ(SplitByDelimiters(L"none", L" "), (TLines{L"none"}));
