@@ -427,17 +427,7 @@ TTime TWinRegistry::GetTimeValue(const std::wstring& KeyLocation, const std::wst
 
 Currency TWinRegistry::GetCurrencyValue(const std::wstring& KeyLocation, const std::wstring& ValueName)
 {
-    return Guarded(Currency{}, TOperationKind::Read, [&] {
-        Currency value;
-        if (!OpenLocation(KeyLocation, TAccessKind::Read, false, nullptr))
-            return value;
-        // Stored like a float: exactly eight bytes of binary data.
-        if (FRegistry->GetDataType(ValueName) != TRegDataType::rdBinary ||
-            FRegistry->GetDataSize(ValueName) != int(sizeof(value.Scaled)))
-            throw Cl::SysUtils::ERegistryException(L"Invalid data type for '" + ValueName + L"'");
-        FRegistry->ReadBinaryData(ValueName, &value.Scaled, sizeof(value.Scaled));
-        return value;
-    });
+    return ReadTyped(KeyLocation, ValueName, Currency{}, &TRegistry::ReadCurrency);
 }
 
 // ---- typed writes -----------------------------------------------------------------------------
@@ -491,11 +481,7 @@ void TWinRegistry::WriteTime(const std::wstring& KeyLocation, const std::wstring
 
 void TWinRegistry::WriteCurrency(const std::wstring& KeyLocation, const std::wstring& ItemName, Currency Value)
 {
-    Guarded(false, TOperationKind::Write, [&] {
-        if (OpenLocation(KeyLocation, TAccessKind::Write, false, nullptr))
-            FRegistry->WriteBinaryData(ItemName, &Value.Scaled, sizeof(Value.Scaled));
-        return true;
-    });
+    WriteTyped(KeyLocation, ItemName, Value, &TRegistry::WriteCurrency);
 }
 
 void TWinRegistry::WriteValue(const std::wstring& KeyLocation, const std::wstring& ItemName, const std::wstring& Value)

@@ -25,10 +25,7 @@ using TDate = TDateTime;
 using TTime = TDateTime;
 
 // The class library's fixed-point money value: the amount times 10 000, stored as its 8 bytes.
-struct Currency {
-    std::int64_t Scaled = 0;
-    bool operator==(const Currency&) const = default;
-};
+using Currency = Cl::Registry::TCurrency;
 
 enum class TRegistryMode { Unloaded = 0, Windows32 = 1, Windows64 = 2, Automatic = 3 };
 
