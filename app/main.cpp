@@ -94,6 +94,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         RunWindow();
     } catch (const Cl::SysUtils::Exception& error) {
         ReportUnhandled(error.Message());
+    } catch (const std::exception& error) {
+        // Anything else (memory exhausted, say) must not end in the runtime's abort, whose exit code
+        // 3 would read as "restarted elevated".
+        ReportUnhandled(Cl::SysUtils::WideFromUtf8(error.what()));
     }
     return App::ExitCode;
 }
