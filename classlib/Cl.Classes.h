@@ -111,6 +111,12 @@ public:
     // Starts destruction: sets csDestroying here and on every owned component.
     virtual void Destroying();
 
+    // The parent a form description nests a component in, apart from its owner: controls answer
+    // their parent control; plain components have none and ignore it.
+    virtual bool HasParent() const { return false; }
+    virtual TComponent* GetParentComponent() const { return nullptr; }
+    virtual void SetParentComponent(TComponent* Value) { (void)Value; }
+
     // Told when a component is inserted into or removed from this owner, or when a component this
     // one asked to be told about (FreeNotification) is freed.
     virtual void Notification(TComponent* AComponent, TOperation Operation);
