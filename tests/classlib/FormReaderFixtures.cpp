@@ -68,6 +68,14 @@ const TClassInfo& TCaptionButton::StaticClassInfo()
 
 TTestControl::TTestControl(TComponent* AOwner) : TComponent(AOwner) {}
 
+TTestControl::~TTestControl()
+{
+    for (TTestControl* child : FChildren)
+        child->FParent = nullptr;
+    if (FParent)
+        std::erase(FParent->FChildren, this);
+}
+
 const TClassInfo& TTestControl::StaticClassInfo()
 {
     using C = TTestControl;

@@ -103,6 +103,8 @@ private:
 class TTestControl : public TComponent {
 public:
     explicit TTestControl(TComponent* AOwner);
+    // Leaves its parent, as a control does.
+    ~TTestControl() override;
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 

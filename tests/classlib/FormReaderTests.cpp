@@ -139,6 +139,11 @@ TEST_F(FormReader, ReadsEveryKindOfValue)
     EXPECT_EQ(Find(form, L"Cover_Image")->Align(), TAlign::alLeft);
     EXPECT_EQ(Find(form, L"Main_Container")->MarginsFill()->Horizontal(), 20);
     EXPECT_EQ(Find(form, L"Main_Container")->MarginsFill()->Vertical(), 20);
+    auto* png = dynamic_cast<Cl::PngImage::TPngImage*>(Find(form, L"Main_Container")->Picture()->Graphic());
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->Width(), 3);
+    EXPECT_EQ(png->Pixel(0, 1), 0x80FFFFFFu);
+    EXPECT_EQ(png->Pixel(2, 1), 0xFF0C2238u);
 
     TTestControl* page = Find(form, L"Page_Welcome");
     EXPECT_EQ(page->Caption(), L"It's the welcome page");
