@@ -26,6 +26,10 @@
 // csReading is cleared everywhere and Loaded runs on the root and every created component in
 // creation order (TComponent::Loaded ends csLoading).
 //
+// A form reads its description from the constructor of its own, most derived class, once its
+// members exist: in C++ an ancestor's constructor sees the object as the ancestor, whose class
+// information lacks the form's class name and handlers.
+//
 // Any fault raises EReadError "Line <n>: <what was wrong>". Every component the read created is
 // freed again and the root's component list is as before. What the root's own properties were
 // set to before the fault stays set: the root reads its description from its constructor, so a

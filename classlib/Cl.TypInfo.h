@@ -368,9 +368,13 @@ public:
         TMethodInfo info;
         info.Name = std::move(name);
         info.EventType = &typeid(E);
-        info.Bind = [method](TObject& root) -> std::any {
-            C* instance = &dynamic_cast<T&>(root);
-            return E(B{instance, method});
+        info.Bind = [method, name = info.Name](TObject& root) -> std::any {
+            // A root still in an ancestor's constructor is not yet a T.
+            T* instance = dynamic_cast<T*>(&root);
+            if (!instance)
+                throw SysUtils::EInvalidCast(L"Handler " + name + L" cannot be bound to an object that is not a " +
+                                             T::StaticClassInfo().ClassName());
+            return E(B{static_cast<C*>(instance), method});
         };
         info.IsBoundTo = [method](const TObject& root, const std::any& event) {
             const E* bound = std::any_cast<E>(&event);

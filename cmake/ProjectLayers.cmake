@@ -37,6 +37,7 @@ function(project_test_suite area)
   endif()
   # Resources the tests read as the program's own (form descriptions, pictures).
   file(GLOB resources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.rc)
+  # windres reports no dependencies: rebuild the resources when a description beside them changes.
   file(GLOB resource_inputs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.form)
   if(resources)
     set_source_files_properties(${resources} PROPERTIES OBJECT_DEPENDS "${resource_inputs}")
