@@ -112,6 +112,8 @@ TEST_F(FormReader, SetsPropertiesWhileReadingAndRunsLoadedAfterwardsInCreationOr
     EXPECT_EQ(next->LoadedCalls, 1);
     EXPECT_EQ(next->StateInLoaded, TComponentState{TComponentStateItem::csLoading});
     EXPECT_EQ(next->BuddyInLoaded, Find(form, L"Page_Welcome"));
+    EXPECT_EQ(form.LoadedCalls, 1);
+    EXPECT_EQ(form.StateInLoaded, TComponentState{TComponentStateItem::csLoading});
     EXPECT_EQ(form.ComponentState(), TComponentState{});
     for (int i = 0; i < form.ComponentCount(); ++i)
         EXPECT_EQ(form.Components(i)->ComponentState(), TComponentState{});
@@ -304,6 +306,22 @@ TEST_F(FormReader, ReadsTheDescriptionOfTheClassOrOfTheNearestAncestor)
     TTestControl plain(nullptr);
     EXPECT_FALSE(InitInheritedComponent(&plain));
     EXPECT_THROW(ReadComponentRes(L"NO_SUCH_FORM", &plain), Cl::Streams::EResNotFound);
+}
+
+TEST_F(FormReader, ResourcesInUtf8OrUtf16)
+{
+    for (const wchar_t* name : {L"FORMTEST_UTF16", L"FORMTEST_UTF8BOM"}) {
+        TTestForm form;
+        ReadComponentRes(name, &form);
+        EXPECT_EQ(form.Caption(), L"Gr\u00fc\u00dfe \u20ac") << Cl::SysUtils::Utf8FromWide(name);
+    }
+    TTestForm form;
+    try {
+        ReadComponentRes(L"FORMTEST_NOTUTF8", &form);
+        ADD_FAILURE() << "read a description that is not UTF-8";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), L"The description FORMTEST_NOTUTF8 is not UTF-8 text");
+    }
 }
 
 // ---- writing --------------------------------------------------------------------------------------
