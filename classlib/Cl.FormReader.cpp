@@ -943,10 +943,19 @@ private:
                       int line, const std::vector<const TObject*>& holders)
     {
         using K = TValue::TKind;
+        // The last value given for a property wins, also over a reference still to be resolved.
+        std::erase_if(FFixups, [&](const TFixup& fixup) { return fixup.Instance == &target && fixup.Prop == &prop; });
         if (value.Kind == K::Identifier) {
-            if (SameText(value.Text, L"nil"))
+            if (SameText(value.Text, L"nil")) {
+                // nil clears a reference; an object the component keeps of its own (a font, a
+                // picture) is never nil, and its setter need not cope with one.
+                if (prop.IsReadable()) {
+                    TObject* current = SubObject(target, prop, fullName, line);
+                    if (current && !dynamic_cast<TComponent*>(current))
+                        Fail(line, L"Property " + fullName + L" is an object of its own and cannot be nil");
+                }
                 Set(target, prop, static_cast<TObject*>(nullptr), fullName, line);
-            else
+            } else
                 FFixups.push_back({&target, &prop, value.Text, line, fullName, holders});
             return;
         }

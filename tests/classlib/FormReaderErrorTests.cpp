@@ -77,6 +77,9 @@ TEST_F(FormReaderErrors, NameTheLineAndWhatWasWrong)
         {L"Anchors = akLeft", L"Line 8: Invalid value for property Anchors of X (TTestControl): A set expected"},
         {L"Lines = ('a' 12)",
          L"Line 8: Invalid value for property Lines of X (TTestControl): A list of strings expected"},
+        {L"Font = nil", L"Line 8: Property Font of X (TTestControl) is an object of its own and cannot be nil"},
+        {L"Font = Before", L"Line 8: Invalid value for property Font of X (TTestControl): Invalid value for property "
+                           L"Font: TTestControl is not a TTestFont"},
         {L"Font = ('a')", L"Line 8: Invalid value for property Font of X (TTestControl): A component name expected"},
         {L"Buttons = < item Wide = 1 end >",
          L"Line 8: Property Wide does not exist in item 0 of Buttons of X (TTestControl)"},

@@ -222,6 +222,12 @@ TEST_F(FormReader, LiteralsOfTheTextFormat)
     EXPECT_EQ(form.Opacity(), 0.25f);
     EXPECT_EQ(form.Anchors(), TAnchors{});
     EXPECT_EQ(form.Lines()->Text(), L"x\r\n");
+    TTestForm references;
+    ReadComponentText(L"object F: TTestForm\n  Buddy = F\n  object A: TTestControl\n    Buddy = F\n    Buddy = nil\n"
+                      L"  end\nend",
+                      &references);
+    EXPECT_EQ(references.Buddy(), &references);
+    EXPECT_EQ(Find(references, L"A")->Buddy(), nullptr);
     Cl::FormReader::RegisterIntegerConst(L"crHandPoint", -21);
     TTestForm cursor;
     ReadComponentText(L"object F: TTestForm\n  Left = CRHANDPOINT\nend", &cursor);
