@@ -234,6 +234,20 @@ TEST_F(FormReader, LiteralsOfTheTextFormat)
     EXPECT_EQ(cursor.Left(), -21);
 }
 
+TEST_F(FormReader, ACollectionGivenTwiceKeepsOnlyTheLastItemsAndTheirReferences)
+{
+    TTestForm form;
+    ReadComponentText(L"object F: TTestForm\n"
+                      L"  Buttons = < item Target = Later Caption = 'first' end item Target = Later end >\n"
+                      L"  Buttons = < item Target = Later Caption = 'second' end >\n"
+                      L"  object Later: TTestControl\n  end\n"
+                      L"end",
+                      &form);
+    ASSERT_EQ(form.Buttons()->Count(), 1);
+    EXPECT_EQ(form.Buttons()->Items(0)->Caption(), L"second");
+    EXPECT_EQ(form.Buttons()->Items(0)->Target(), Find(form, L"Later"));
+}
+
 TEST_F(FormReader, BindsEventsToTheRootsPublishedHandlers)
 {
     TTestForm form;
