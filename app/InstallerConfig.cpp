@@ -329,8 +329,7 @@ void FinishUninstaller()
     Closing = true;
     if (AutoDelete) {
         const std::wstring executable = Tarn::Console::ProcessSeam().ExecutablePath();
-        const std::optional<std::wstring> parameters = SelfDeletionParameters(
-            executable, TempCopyFolderOf(executable, Tarn::Files::ExpandPathVariables(L"%TEMP%\\")));
+        const std::optional<std::wstring> parameters = SelfDeletionParameters(executable, TempCopyFolderOf(executable));
         const std::wstring systemFolder = SystemFolder(GetSystemDirectoryW);
         if (parameters && !systemFolder.empty()) {
             Tarn::Console::ExecuteProgram(systemFolder + L"\\cmd.exe", false, *parameters, false,

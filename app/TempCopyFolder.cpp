@@ -113,16 +113,14 @@ std::wstring CreateTempCopyFolder(const std::wstring& TempFolder)
                                     L"\".");
 }
 
-std::wstring TempCopyFolderOf(const std::wstring& Executable, const std::wstring& TempFolder)
+std::wstring TempCopyFolderOf(const std::wstring& Executable)
 {
     const std::wstring executable = FullPath(Executable);
     const std::wstring folder = Cl::SysUtils::ExcludeTrailingPathDelimiter(Cl::SysUtils::ExtractFilePath(executable));
-    if (!SameText(Cl::SysUtils::ExtractFileName(executable), TempCopyName) ||
-        !IsTempCopyFolderName(Cl::SysUtils::ExtractFileName(folder)))
-        return {};
-    const std::wstring parent = Cl::SysUtils::ExcludeTrailingPathDelimiter(Cl::SysUtils::ExtractFilePath(folder));
-    const std::wstring temp = FullPath(TempFolder);
-    return !temp.empty() && SameText(parent, temp) ? folder : std::wstring();
+    return SameText(Cl::SysUtils::ExtractFileName(executable), TempCopyName) &&
+                   IsTempCopyFolderName(Cl::SysUtils::ExtractFileName(folder))
+               ? folder
+               : std::wstring();
 }
 
 void RemoveTempCopyLeftovers(const std::wstring& TempFolder)

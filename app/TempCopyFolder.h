@@ -25,9 +25,10 @@ std::wstring CreateTempCopyFolder(const std::wstring& TempFolder);
 // The prefix followed by exactly the random part, in any letter case.
 bool IsTempCopyFolderName(std::wstring_view Name);
 
-// The copy's folder when Executable is a temporary copy in a folder of its own directly in
-// TempFolder; empty for any other executable.
-std::wstring TempCopyFolderOf(const std::wstring& Executable, const std::wstring& TempFolder);
+// The copy's folder when Executable is a temporary copy in a folder of its own; empty for any other
+// executable. The folder's place is not checked against this process's temporary folder: a copy
+// restarted elevated under another account sees that account's temporary folder.
+std::wstring TempCopyFolderOf(const std::wstring& Executable);
 
 // Removes what earlier runs left in TempFolder: the copy of the time before copies had folders of
 // their own, and every folder of the copies' name that holds nothing but a copy (or nothing at all).

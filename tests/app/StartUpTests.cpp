@@ -368,13 +368,17 @@ TEST_F(StartUp, FinishingInTheCopysOwnFolderRemovesTheFolderToo)
         std::wstring parameters;
     } cases[] = {
         {copy, L"/c \"timeout /t 3 && del \"" + copy + L"\" && rd \"" + folder + L"\"\""},
-        // Only a copy directly in a folder of the copies' name in the temporary folder has a folder to remove.
+        // Only a copy directly in a folder of the copies' name has a folder to remove; wherever that
+        // folder is, rd removes it only when it is empty.
         {folder + L"\\uninstaller.exe", L"/c \"timeout /t 3 && del \"" + folder + L"\\uninstaller.exe\"\""},
         {temp.Path() + L"\\other\\uninstaller_temp.exe",
          L"/c \"timeout /t 3 && del \"" + temp.Path() + L"\\other\\uninstaller_temp.exe\"\""},
         {L"C:\\Elsewhere\\uninstaller_temp.00112233445566778899aabbccddeeff\\uninstaller_temp.exe",
          L"/c \"timeout /t 3 && del "
-         L"\"C:\\Elsewhere\\uninstaller_temp.00112233445566778899aabbccddeeff\\uninstaller_temp.exe\"\""},
+         L"\"C:\\Elsewhere\\uninstaller_temp.00112233445566778899aabbccddeeff\\uninstaller_temp.exe\" && rd "
+         L"\"C:\\Elsewhere\\uninstaller_temp.00112233445566778899aabbccddeeff\"\""},
+        {temp.Path() + L"\\uninstaller_temp.0011\\uninstaller_temp.exe",
+         L"/c \"timeout /t 3 && del \"" + temp.Path() + L"\\uninstaller_temp.0011\\uninstaller_temp.exe\"\""},
     };
     for (const auto& c : cases) {
         SetUp();

@@ -39,7 +39,7 @@ TEST(TempCopyFolder, EveryFolderIsNewAndEmpty)
         EXPECT_TRUE(SameText(Cl::SysUtils::ExtractFileDir(folder), temp.Path())) << Utf8FromWide(folder);
         EXPECT_TRUE(IsTempCopyFolderName(Cl::SysUtils::ExtractFileName(folder))) << Utf8FromWide(folder);
         EXPECT_TRUE(Scratch::Exists(folder));
-        EXPECT_EQ(TempCopyFolderOf(folder + L"\\uninstaller_temp.exe", temp.Path()), folder);
+        EXPECT_EQ(TempCopyFolderOf(folder + L"\\uninstaller_temp.exe"), folder);
         names.insert(folder);
     }
     EXPECT_EQ(names.size(), 20u);
