@@ -34,7 +34,8 @@ seal_files() {
 make_dpi_copy() {
   local copy=$BUILD_DIR/wineprefix-144
   local version
-  version=$(cat "$marker" "$WINEPREFIX/.test-fonts" 2>/dev/null | sha1sum | cut -c1-40)
+  version=$( (cat "$marker" "$WINEPREFIX/.test-fonts" && ls "$WINEPREFIX"/.unmanaged-windows) 2>/dev/null |
+    sha1sum | cut -c1-40)
   [ -f "$copy/.dpi144" ] && [ "$(cat "$copy/.dpi144")" = "$version" ] && return 0
   echo "Making the 144 dpi Wine prefix $copy"
   rm -rf "$copy"
@@ -45,7 +46,18 @@ make_dpi_copy() {
   echo "$version" >"$copy/.dpi144"
 }
 
+# Under Xvfb no window manager answers Wine, and every managed window that is hidden or closed
+# waits 2 s for one; unmanaged, Wine handles its windows itself and hides them at once.
+unmanaged_windows() {
+  local stamp=$WINEPREFIX/.unmanaged-windows
+  [ -f "$stamp" ] && return 0
+  HOME=$WINE_HOME DISPLAY= "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  HOME=$WINE_HOME "$WINESERVER" -w
+  touch "$stamp"
+}
+
 finish() {
+  unmanaged_windows
   "$REPO/tools/test-fonts.sh"
   if [ "$WINEPREFIX" = "$BUILD_DIR/wineprefix" ]; then
     make_dpi_copy
