@@ -208,6 +208,19 @@ void TApplication::ShowException(const Exception& E)
     MessageBoxFunction()(FHandle.Get(), text, FTitle, MB_OK | MB_ICONSTOP);
 }
 
+void TApplication::FormCreated(TCustomForm* form)
+{
+    if (!FMainForm)
+        FMainForm = form;
+}
+
+void TApplication::Notification(TComponent* AComponent, Classes::TOperation Operation)
+{
+    if (Operation == Classes::TOperation::opRemove && AComponent == FMainForm)
+        FMainForm = nullptr;
+    TComponent::Notification(AComponent, Operation);
+}
+
 void TApplication::SetMessageBoxFunction(TMessageBoxFunction function)
 {
     MessageBoxFunction() = function ? std::move(function) : TMessageBoxFunction(SystemMessageBox);
