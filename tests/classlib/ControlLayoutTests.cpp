@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Cl::Controls;
@@ -472,6 +473,10 @@ TEST(Cursors, HaveTheirDescriptionNames)
     ASSERT_TRUE(CursorToIdent(crDrag, name));
     EXPECT_EQ(name, L"crDrag");
     EXPECT_FALSE(IdentToCursor(L"crNoSuchCursor", cursor));
+    const auto idents = CursorIdents();
+    EXPECT_NE(std::find(idents.begin(), idents.end(), std::pair<std::wstring, TCursor>{L"crHandPoint", crHandPoint}),
+              idents.end());
+    EXPECT_EQ(idents.size(), 22u);
     EXPECT_EQ(CursorHandle(crHandPoint), LoadCursorW(nullptr, IDC_HAND));
     EXPECT_EQ(CursorHandle(crDefault), nullptr);
 }
