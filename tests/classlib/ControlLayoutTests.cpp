@@ -21,7 +21,7 @@ TBox Box(const TControl* control)
     return {r.left, r.top, r.right, r.bottom};
 }
 
-struct TChildSpec {
+struct TChildLayout {
     TAlign Align;
     int Width, Height;
     bool WithMargins;
@@ -30,7 +30,7 @@ struct TChildSpec {
 struct TAlignCase {
     const char* Name;
     int PaddingAll;
-    std::vector<TChildSpec> Children;
+    std::vector<TChildLayout> Children;
     std::vector<TBox> Expected;
 };
 
@@ -43,12 +43,12 @@ TEST_P(AlignTest, PlacesChildrenInTheFreeAreaInOrder)
     parent.SetBounds(0, 0, 200, 100);
     parent.Padding()->SetBounds(c.PaddingAll, c.PaddingAll, c.PaddingAll, c.PaddingAll);
     std::vector<TControl*> children;
-    for (const TChildSpec& spec : c.Children) {
+    for (const TChildLayout& layout : c.Children) {
         auto* child = new TCustomControl(&parent);
-        child->SetBounds(0, 0, spec.Width, spec.Height);
+        child->SetBounds(0, 0, layout.Width, layout.Height);
         child->Margins()->SetBounds(2, 4, 6, 8);
-        child->SetAlignWithMargins(spec.WithMargins);
-        child->SetAlign(spec.Align);
+        child->SetAlignWithMargins(layout.WithMargins);
+        child->SetAlign(layout.Align);
         child->SetParent(&parent);
         children.push_back(child);
     }
