@@ -1,12 +1,13 @@
 #pragma once
-// The application object (message loop, application-wide error handling) and the screen (the list
-// of open forms). The form classes themselves live here too once they exist; until then a form is
-// any component that registers itself with the screen.
+// The application object (message loop, main form, application-wide error handling), the screen
+// (the list of open forms) and the forms: top-level windows with a border, a caption, a position on
+// the screen, their own dpi scaling, closing with a query, and a modal loop of their own.
 //
 // Start-up calls InitApplication() on the main thread before any window is made; shut-down calls
 // DoneApplication(). Both objects are reached through the globals Application and Screen.
 
 #include "Cl.Classes.h"
+#include "Cl.Controls.h"
 #include "Cl.Handles.h"
 
 #include <windows.h>
@@ -20,6 +21,8 @@ namespace Cl::Forms {
 using Classes::TComponent;
 using Classes::TObject;
 using SysUtils::Exception;
+
+class TCustomForm;
 
 using TExceptionEvent = std::function<void(TObject* Sender, const Exception& E)>;
 // Done starts true; a handler that wants to be called again at once sets it false.
@@ -39,9 +42,24 @@ public:
     static const Classes::TClassInfo& StaticClassInfo();
     const Classes::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
-    // The main message loop; returns once Terminate has been called (and its quit message seen).
-    // Ending the loop when the main form closes arrives with the form classes.
-    // Errors that escape a message's handling go to HandleException and the loop goes on.
+    // Creates a form owned by the application; the first form created becomes the main form.
+    template <class T> void CreateForm(T*& Reference)
+    {
+        Reference = nullptr;
+        T* form = new T(this);
+        Reference = form;
+        FormCreated(form);
+    }
+    // By a registered class name's class information (the class must be a creatable form).
+    TCustomForm* CreateForm(const Classes::TClassInfo& FormClass);
+    TCustomForm* MainForm() const { return FMainForm; }
+    // Shows the main form when Run starts (true by default).
+    bool ShowMainForm() const { return FShowMainForm; }
+    void SetShowMainForm(bool value) { FShowMainForm = value; }
+
+    // The main message loop: shows the main form, then returns once Terminate has been called (and
+    // its quit message seen), which closing the main form does. Errors that escape a message's
+    // handling go to HandleException and the loop goes on.
     void Run();
     // Handles every message waiting now, then returns.
     void ProcessMessages();
@@ -72,7 +90,10 @@ public:
     // An empty function puts the system's MessageBox back.
     static void SetMessageBoxFunction(TMessageBoxFunction function);
 
+    void Notification(TComponent* AComponent, Classes::TOperation Operation) override;
+
 private:
+    void FormCreated(TCustomForm* form);
     // One message: false when the queue was empty.
     bool ProcessMessage(MSG& msg);
     void Idle();
@@ -84,6 +105,8 @@ private:
     TExceptionEvent FOnException;
     TIdleEvent FOnIdle;
     TApplication* FPreviousHandlerOwner = nullptr;
+    TCustomForm* FMainForm = nullptr;
+    bool FShowMainForm = true;
 };
 
 // The open forms, in the order they were opened. A form that is freed leaves the list by itself.
@@ -99,6 +122,12 @@ public:
     TComponent* Forms(int index) const; // EListError when out of range
     void AddForm(TComponent* form);
     void RemoveForm(TComponent* form);
+    // The forms of the list that are form classes (every TCustomForm adds itself when created).
+    int CustomFormCount() const;
+    TCustomForm* CustomForms(int index) const;
+    // The form that was active last, or nullptr.
+    TCustomForm* ActiveForm() const { return FActiveForm; }
+    void SetActiveForm(TCustomForm* value) { FActiveForm = value; }
 
     // The system's logical pixels per inch (96 at 100 %).
     int PixelsPerInch() const;
@@ -107,7 +136,174 @@ public:
 
 private:
     std::vector<TComponent*> FForms;
+    TCustomForm* FActiveForm = nullptr;
 };
+
+// ---- forms -----------------------------------------------------------------------------------
+
+using Classes::TNotifyEvent;
+using Controls::TCreateParams;
+using Controls::TMessage;
+using Controls::TWinControl;
+using Graphics::TRect;
+
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
+enum class TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+enum class TFormStateItem { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
+using TFormState = TSet<TFormStateItem>;
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = IDOK;
+constexpr TModalResult mrCancel = IDCANCEL;
+constexpr TModalResult mrAbort = IDABORT;
+constexpr TModalResult mrRetry = IDRETRY;
+constexpr TModalResult mrIgnore = IDIGNORE;
+constexpr TModalResult mrYes = IDYES;
+constexpr TModalResult mrNo = IDNO;
+constexpr TModalResult mrClose = 8;
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+// A top-level window. Left/Top/Width/Height are the outer bounds; ClientWidth/ClientHeight the
+// inside. A form designed at PixelsPerInch (96 unless a description says otherwise) is scaled to the
+// dpi of its monitor when its window is made, and again when the window moves to a monitor of another
+// dpi (WM_DPICHANGED).
+class TCustomForm : public TWinControl {
+public:
+    explicit TCustomForm(TComponent* AOwner);
+    ~TCustomForm() override;
+
+    static const Classes::TClassInfo& StaticClassInfo();
+    const Classes::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    void WndProc(TMessage& Message) override;
+
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle value);
+    TBorderIcons BorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons value);
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition value) { FPosition = value; }
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int value);
+    // Scaled to the monitor's dpi (true by default).
+    bool Scaled() const { return FScaled; }
+    void SetScaled(bool value) { FScaled = value; }
+    // The window's icon (not owned; nullptr: the program's main icon).
+    HICON Icon() const { return FIcon; }
+    void SetIcon(HICON value);
+    TFormState FormState() const { return FFormState; }
+    // Raises OnCreate, once: after a description was read into the form (Loaded), or by
+    // Application.CreateForm for a form made in code.
+    void DoCreate();
+
+    // Focus inside the form: the control that has it or gets it when the form is activated.
+    TWinControl* ActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TWinControl* value);
+    // Called by a control when it takes the focus.
+    virtual bool SetFocusedControl(TWinControl* Control);
+    void DefocusControl(TWinControl* Control, bool Removing);
+    bool Active() const { return FActive; }
+
+    // Closes as the system's close button does: OnCloseQuery may veto, OnClose picks the action.
+    void Close();
+    virtual bool CloseQuery();
+    // Frees the form once the messages being handled now are done.
+    void Release();
+    TModalResult ModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult value) { FModalResult = value; }
+    // Shows the form and runs a message loop until ModalResult is set (by Close or by the code);
+    // the other top-level windows of the thread are disabled meanwhile. EInvalidOperation for a form
+    // that is already visible or disabled.
+    virtual TModalResult ShowModal();
+
+    void SetFocus() override;
+    bool Showing() const override;
+    void ChangeScale(int M, int D, bool isDpiChange) override;
+    void SetClientSize(int AWidth, int AHeight) override;
+    TRect GetClientRect() const override;
+    void Loaded() override;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TCloseQueryEvent OnCloseQuery;
+    TCloseEvent OnClose;
+    const TNotifyEvent& GetOnCreate() const { return OnCreate; }
+    void SetOnCreate(TNotifyEvent value) { OnCreate = std::move(value); }
+    const TNotifyEvent& GetOnDestroy() const { return OnDestroy; }
+    void SetOnDestroy(TNotifyEvent value) { OnDestroy = std::move(value); }
+    const TNotifyEvent& GetOnShow() const { return OnShow; }
+    void SetOnShow(TNotifyEvent value) { OnShow = std::move(value); }
+    const TNotifyEvent& GetOnHide() const { return OnHide; }
+    void SetOnHide(TNotifyEvent value) { OnHide = std::move(value); }
+    const TCloseQueryEvent& GetOnCloseQuery() const { return OnCloseQuery; }
+    void SetOnCloseQuery(TCloseQueryEvent value) { OnCloseQuery = std::move(value); }
+    const TCloseEvent& GetOnClose() const { return OnClose; }
+    void SetOnClose(TCloseEvent value) { OnClose = std::move(value); }
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void CMVisibleChanged(TMessage& Message) override;
+    virtual void CMDialogKey(TMessage& Message);
+    virtual void WMDpiChanged(TMessage& Message);
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void DoClose(TCloseAction& Action);
+    virtual void Activate();
+    virtual void Deactivate();
+    // Places the form by Position before it is first shown.
+    void ApplyPosition();
+    // The dpi of the monitor the window is on.
+    int MonitorDpi();
+
+private:
+    void UpdateWindowStyle();
+    void FocusChanged(TMessage& Message);
+    void CloseModal();
+
+    TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
+    TBorderIcons FBorderIcons{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize};
+    TPosition FPosition = TPosition::poDefaultPosOnly;
+    int FPixelsPerInch = USER_DEFAULT_SCREEN_DPI;
+    bool FScaled = true;
+    HICON FIcon = nullptr;
+    TFormState FFormState;
+    TWinControl* FActiveControl = nullptr;
+    bool FActive = false;
+    bool FPositioned = false;
+    bool FCreateRaised = false;
+    TModalResult FModalResult = mrNone;
+};
+
+// The form class that descriptions create.
+class TForm : public TCustomForm {
+public:
+    explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+    static const Classes::TClassInfo& StaticClassInfo();
+    const Classes::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+};
+
+// Makes the classes of this unit known to form descriptions.
+void RegisterClasses();
 
 extern TApplication* Application;
 extern TScreen* Screen;
