@@ -226,6 +226,38 @@ TEST_F(ControlFixture, RedrawOfAControlThatIsNotReadyDoesNothingUnlessForced)
     EXPECT_EQ(PixelOf(control->FrontBuffer(), 10, 10), White);
 }
 
+// Nothing paints before the window exists or while a description is being read; making the window
+// brings the first picture, and the end of reading lets the next change paint.
+TEST_F(ControlFixture, PhasesDecideWhetherAControlPaints)
+{
+    auto* control = Make(Form, Bounds(0, 0, 50, 50), White);
+    control->SetOpacity(60);
+    EXPECT_EQ(control->Paints, 0);
+    ShowForm();
+    EXPECT_GE(control->Paints, 1);
+    EXPECT_EQ(PixelOf(control->FrontBuffer(), 5, 5), White);
+
+    control->ResetCounts();
+    control->SetReading(true);
+    control->SetOpacity(30);
+    control->SetBounds(5, 5, 60, 60);
+    control->SetTransparent(false);
+    control->Redraw();
+    control->Invalidate();
+    EXPECT_EQ(control->Paints, 0);
+    EXPECT_EQ(control->Opacity(), 30);
+    control->SetReading(false);
+    control->SetOpacity(40);
+    EXPECT_EQ(control->Paints, 1);
+    EXPECT_EQ(control->FrontBuffer()->Width(), 60);
+
+    // Taken out of its parent it is detached and paints nothing.
+    control->ResetCounts();
+    control->SetParent(nullptr);
+    control->Redraw();
+    EXPECT_EQ(control->Paints, 0);
+}
+
 TEST_F(ControlFixture, SetBoundsWithTheCurrentValuesRedrawsNothing)
 {
     auto* control = Make(Form, Bounds(10, 20, 50, 60));
