@@ -151,6 +151,34 @@ TEST_F(ControlInputTest, GraphicControlsGetTheMouseThroughTheirParent)
     ASSERT_TRUE(PumpUntil([&] { return leaves == 1; }));
 }
 
+TEST_F(ControlInputTest, TheWheelReachesTheFocusedControlAndTheCursorShowsOverIt)
+{
+    TProbe* probe = AddProbe(50, 50, 100, 80);
+    probe->SetCursor(crHandPoint);
+    std::vector<int> deltas;
+    int downs = 0;
+    probe->OnMouseWheel = [&](Cl::Classes::TObject*, TShiftState, int delta, TPoint, bool&) {
+        deltas.push_back(delta);
+    };
+    probe->OnMouseWheelDown = [&](Cl::Classes::TObject*, TShiftState, TPoint, bool& handled) {
+        ++downs;
+        handled = true;
+    };
+    probe->SetFocus();
+    MoveTo(FormLeft + 70, FormTop + 70);
+    ASSERT_TRUE(PumpUntil([&] { return GetCursor() == LoadCursorW(nullptr, IDC_HAND); }));
+    INPUT wheel{};
+    wheel.type = INPUT_MOUSE;
+    wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    wheel.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
+    SendInput(1, &wheel, sizeof(wheel));
+    ASSERT_TRUE(PumpUntil([&] { return downs == 1; }));
+    EXPECT_EQ(deltas, (std::vector<int>{-WHEEL_DELTA}));
+    // Elsewhere on the form, the form's own cursor.
+    MoveTo(FormLeft + 300, FormTop + 250);
+    ASSERT_TRUE(PumpUntil([&] { return GetCursor() == LoadCursorW(nullptr, IDC_ARROW); }));
+}
+
 class NavigationTest : public ControlInputTest {
 protected:
     void SetUp() override
