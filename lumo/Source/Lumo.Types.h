@@ -3,6 +3,7 @@
 
 #include "Cl.Sets.h"
 #include "Cl.SysUtils.h"
+#include "Cl.TypInfo.h"
 
 #include <cstdint>
 #include <utility>
@@ -192,7 +193,44 @@ using FXTextFlags = Cl::TSet<FXTextFlag>;
 
 // ---- control base ------------------------------------------------------------------------------
 
+// What the mouse is doing to a control.
+enum class FXControlState { None = 0, Hover = 1, Press = 2 };
+
+// The steps of a control's redraw; bit n of FXRedrawFlags is member n (RedrawBuffer = 1 ... Force = 32).
+enum class FXRedrawFlag { RedrawBuffer, Paint, Invalidate, UpdateChildren, UpdateAbove, Force };
+using FXRedrawFlags = Cl::TSet<FXRedrawFlag>;
+
+// Keys a control keeps for itself instead of letting the dialog navigate with them.
+enum class FXFocusFlag { CatchTab, CatchLeft, CatchUp, CatchRight, CatchDown };
+using FXFocusFlags = Cl::TSet<FXFocusFlag>;
+
+inline const Cl::TypInfo::TEnumInfo& FXFocusFlagInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXFocusFlag",
+                                             {L"CatchTab", L"CatchLeft", L"CatchUp", L"CatchRight", L"CatchDown"}};
+    return info;
+}
+
 // ---- controls ----------------------------------------------------------------------------------
+
+// Placement of content along one axis.
+enum class FXLayout { Beginning, Center, Ending };
+
+inline const Cl::TypInfo::TEnumInfo& FXLayoutInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXLayout", {L"Beginning", L"Center", L"Ending"}};
+    return info;
+}
+
+// Which background of a colour set a container paints with: the window's, or the content areas'
+// slightly different interior colour.
+enum class FXBackgroundColor { Background, Content };
+
+inline const Cl::TypInfo::TEnumInfo& FXBackgroundColorInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXBackgroundColor", {L"Background", L"Content"}};
+    return info;
+}
 
 // ---- generic helpers ---------------------------------------------------------------------------
 
