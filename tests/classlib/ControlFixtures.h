@@ -5,12 +5,14 @@
 #include "Cl.Controls.h"
 #include "Cl.Forms.h"
 #include "Cl.Handles.h"
+#include "ScreenLock.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,8 +76,8 @@ protected:
     TForm* Form = nullptr;
 
 private:
-    Cl::Handles::TKernelHandle FScreenTurn;
-    bool FHoldsScreen = false;
+    // The screen's turn, shared with every other test process that shows windows.
+    std::unique_ptr<ScreenLock::TScreenLock> FScreenTurn;
 };
 
 } // namespace ControlFixtures
