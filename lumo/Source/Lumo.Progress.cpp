@@ -93,7 +93,6 @@ FXProgress::~FXProgress()
     ++FState->GlideGeneration;
     if (FState->ThreadActive.load()) {
         FState->ThreadActive = false;
-        ++FState->AnimateGeneration;
         WaitForSegmentWorker();
     }
     FCustomColors.reset();
@@ -331,7 +330,6 @@ void FXProgress::SetAnimationThread(bool Active)
         return;
     state->ThreadActive = Active;
     if (!Active) {
-        ++state->AnimateGeneration;
         WaitForSegmentWorker();
         return;
     }
@@ -341,7 +339,7 @@ void FXProgress::SetAnimationThread(bool Active)
         state->Offset = 0;
         return;
     }
-    // A worker that has not yet seen an earlier stop ends by its generation.
+    // A worker that has not yet seen an earlier stop sees a generation other than its own and ends.
     const std::uint32_t generation = ++state->AnimateGeneration;
     state->ThreadFinishedEvent.ResetEvent();
     state->AnimateRunning = true;

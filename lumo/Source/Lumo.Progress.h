@@ -58,8 +58,8 @@ struct FXProgressWorkState {
     std::atomic<std::int32_t> TrackLength{0};
     std::atomic<bool> ThreadActive{false};
     std::atomic<bool> AnimateRunning{false};
-    // Raised to ask the running segment worker to end; a worker ends as soon as it sees a
-    // generation other than its own.
+    // Raised by every start of a segment worker; a worker ends as soon as the animation is no
+    // longer wanted or it sees a generation other than its own.
     std::atomic<std::uint32_t> AnimateGeneration{0};
     // Set whenever a segment worker ends.
     Cl::Threads::TEvent ThreadFinishedEvent{true, false};
