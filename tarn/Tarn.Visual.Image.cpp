@@ -276,16 +276,22 @@ void CImage::Paint()
         canvas->Rectangle(0, 0, Width(), Height());
     }
     TDrawingScope drawing(FDrawing);
+    // The parent's paint context is moved and clipped to the control, which GDI+ does not follow on
+    // every platform: the picture is composed in a layer of the control's size and blended on by GDI.
+    TBitmap layer(Width(), Height(), Cl::Graphics::TPixelFormat::pf32bit);
+    layer.SetAlphaFormat(Cl::Graphics::TAlphaFormat::afPremultiplied);
     for (RECT rect : GetDrawRects()) {
         InflateRect(&rect, FInflationValue, FInflationValue);
         if (FFlipX)
             std::swap(rect.left, rect.right);
         if (FFlipY)
             std::swap(rect.top, rect.bottom);
-        DrawPicture(canvas, rect, FOpacity);
+        DrawPicture(&layer, rect, FOpacity);
         if (FDrawCache && FCacheCreated)
-            DrawPicture(FCached->Canvas(), rect, FOpacity);
+            DrawPicture(FCached.get(), rect, FOpacity);
     }
+    layer.Draw(canvas, {0, 0, Width(), Height()});
+    canvas->Changed();
 }
 
 TBitmap* CImage::PictureBitmap()
@@ -300,21 +306,21 @@ TBitmap* CImage::PictureBitmap()
     return FConverted.get();
 }
 
-void CImage::DrawPicture(TCanvas* Target, const TRect& Rect, std::uint8_t Opacity)
+void CImage::DrawPicture(TBitmap* Target, const TRect& Rect, std::uint8_t Opacity)
 {
     TGraphic* graphic = FPicture->Graphic();
     if (!graphic || graphic->Empty())
         return;
     if (FGifSettings->Enable()) {
         if (Opacity == 255)
-            graphic->Draw(Target, Rect);
+            graphic->Draw(Target->Canvas(), Rect);
         else
-            PictureBitmap()->DrawTransparent(Target, Rect, Opacity);
+            PictureBitmap()->DrawTransparent(Target->Canvas(), Rect, Opacity);
         return;
     }
     // The smooth picture takes the bilinear filter; the other one the sharper high-quality one.
     GDI::DrawHighQuality(Target, Rect, PictureBitmap(), Opacity, !FSmoothPicure);
-    Target->Changed();
+    Target->Canvas()->Changed();
 }
 
 // ---- the picture and its size -------------------------------------------------------------------------------

@@ -123,7 +123,7 @@ private:
     void PictureChanged(TObject* Sender);
     void UpdateCache();
     // Draws the picture into one rectangle of Target at the opacity.
-    void DrawPicture(TCanvas* Target, const TRect& Rect, std::uint8_t Opacity);
+    void DrawPicture(TBitmap* Target, const TRect& Rect, std::uint8_t Opacity);
     // The picture as a bitmap: the graphic itself when it is one, else a converted copy kept until
     // the picture changes.
     TBitmap* PictureBitmap();
