@@ -109,7 +109,7 @@ private:
     int FLoopsDone = 0;
     UINT_PTR FTimer = 0;
     IGifPlaybackTimer* FTimerSource = nullptr; // the timer FTimer came from
-    std::vector<std::uint8_t> FData; // the file, for saving
+    std::vector<std::uint8_t> FData;           // the file, for saving
 };
 
 // A JPEG (or any single-frame picture WIC reads) as a 24-bit bitmap.

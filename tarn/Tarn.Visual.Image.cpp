@@ -53,11 +53,10 @@ const Cl::TypInfo::TEnumInfo& TDrawModeInfo()
 const TClassInfo& CImageGif::StaticClassInfo()
 {
     using C = CImageGif;
-    static const TClassInfo info =
-        TClassInfoBuilder<C>(L"CImageGif", &Components::TMPersistent::StaticClassInfo())
-            .Boolean(L"Enable", &C::Enable, &C::SetEnable)
-            .Integer(L"AnimationSpeed", &C::AnimationSpeed, &C::SetAnimationSpeed)
-            .Build();
+    static const TClassInfo info = TClassInfoBuilder<C>(L"CImageGif", &Components::TMPersistent::StaticClassInfo())
+                                       .Boolean(L"Enable", &C::Enable, &C::SetEnable)
+                                       .Integer(L"AnimationSpeed", &C::AnimationSpeed, &C::SetAnimationSpeed)
+                                       .Build();
     return info;
 }
 
@@ -338,7 +337,8 @@ void CImage::PictureChanged(TObject* Sender)
         if (!dynamic_cast<TIcon*>(graphic))
             graphic->SetTransparent(FTransparentGraphic);
         const RECT first = GetDrawRects().front();
-        const bool coversControl = first.left <= 0 && first.top <= 0 && first.right >= Width() && first.bottom >= Height();
+        const bool coversControl =
+            first.left <= 0 && first.top <= 0 && first.right >= Width() && first.bottom >= Height();
         if (graphic->Transparent() || !coversControl)
             style.Exclude(TControlStyleItem::csOpaque);
         else

@@ -283,8 +283,8 @@ void FXProgress::AnimateValue(float Previous)
         float position = target;
         const auto current = [&] { return state->GlideGeneration.load() == generation; };
         while (state->ProgressPos.load() < GlideFrames && current()) {
-            state->ValueAdd = static_cast<float>(GlideFrames - state->ProgressPos.load()) / GlideFrames *
-                              state->ValueAddMax.load();
+            state->ValueAdd =
+                static_cast<float>(GlideFrames - state->ProgressPos.load()) / GlideFrames * state->ValueAddMax.load();
             TThread::Synchronize(nullptr, [&] {
                 if (FXProgress* control = state->Control; control && current()) {
                     control->UpdateRects();

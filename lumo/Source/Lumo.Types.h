@@ -256,8 +256,7 @@ enum class FXStandardIconType { None, Checkmark, Error, Question, Information, W
 inline const Cl::TypInfo::TEnumInfo& FXStandardIconTypeInfo()
 {
     static const Cl::TypInfo::TEnumInfo info{
-        L"FXStandardIconType",
-        {L"None", L"Checkmark", L"Error", L"Question", L"Information", L"Warning", L"Star"}};
+        L"FXStandardIconType", {L"None", L"Checkmark", L"Error", L"Question", L"Information", L"Warning", L"Star"}};
     return info;
 }
 

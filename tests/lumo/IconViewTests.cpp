@@ -5,7 +5,6 @@
 #include "Lumo.StandardIcons.h"
 #include "MessagePump.h"
 #include "ScreenCapture.h"
-#include "ScreenLock.h"
 
 #include <gtest/gtest.h>
 
@@ -195,10 +194,8 @@ TEST_F(IconFixture, GlyphColoursFollowTheThemeTheAccentAndTheEnabledState)
         {"light disabled", false, false, true, LightBackground, 0x808080},
         {"dark disabled", true, false, true, DarkBackground, 0x808080},
     };
-    ScreenLock::TScreenLock lock;
-    ASSERT_TRUE(lock.Held());
     auto* view = MakeView(Outline + Mark, Bounds(10, 10, 60, 60));
-    ShowForm();
+    ShowFormOnScreen();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         view->SetUseAccentAsForeground(c.Accent);
@@ -208,8 +205,9 @@ TEST_F(IconFixture, GlyphColoursFollowTheThemeTheAccentAndTheEnabledState)
         EXPECT_EQ(picture.Pixel(1, 1), c.Background);
         EXPECT_GT(picture.CountColor(c.Ink), 50);
         ASSERT_TRUE(MessagePump::PaintNow(Form->Handle()));
-        const auto shot = ScreenCapture::CaptureClientWhen(
-            Form->Handle(), [&](const auto& s) { return s.CountColor(c.Ink, {10, 10, 70, 70}) > 50; });
+        const auto shot = ScreenCapture::CaptureClientWhen(Form->Handle(), [&](const auto& s) {
+            return s.CountColor(c.Ink, {10, 10, 70, 70}) > 50;
+        });
         EXPECT_GT(shot.CountColor(c.Ink, {10, 10, 70, 70}), 50);
         EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(11, 11), c.Background));
         std::wstring name = L"iconview-";
@@ -276,10 +274,14 @@ TEST_F(IconFixture, EachSymbolSitsOnItsDisc)
         bool Symbol;
     };
     const TCase cases[] = {
-        {FXStandardIconType::Checkmark, false, 0x5FCB6C, true}, {FXStandardIconType::Error, false, 0xA499FF, true},
-        {FXStandardIconType::Question, false, 0xD6C5B0, true},  {FXStandardIconType::Information, false, 0xD6C5B0, true},
-        {FXStandardIconType::Warning, false, 0x00E1FC, true},   {FXStandardIconType::Star, false, 0x00E1FC, true},
-        {FXStandardIconType::Checkmark, true, DefaultAccent, true}, {FXStandardIconType::None, true, DefaultAccent, false},
+        {FXStandardIconType::Checkmark, false, 0x5FCB6C, true},
+        {FXStandardIconType::Error, false, 0xA499FF, true},
+        {FXStandardIconType::Question, false, 0xD6C5B0, true},
+        {FXStandardIconType::Information, false, 0xD6C5B0, true},
+        {FXStandardIconType::Warning, false, 0x00E1FC, true},
+        {FXStandardIconType::Star, false, 0x00E1FC, true},
+        {FXStandardIconType::Checkmark, true, DefaultAccent, true},
+        {FXStandardIconType::None, true, DefaultAccent, false},
     };
     auto* icon = Make<FXStandardIcon>(Page, Bounds(10, 10, 60, 60));
     ShowForm();

@@ -5,9 +5,8 @@
 #include "ControlTestSupport.h"
 #include "Lumo.Colors.h"
 #include "Lumo.Layouts.h"
-#include "ScreenCapture.h"
 #include "MessagePump.h"
-#include "ScreenLock.h"
+#include "ScreenCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -120,8 +119,8 @@ testing::AssertionResult SameValues(const std::vector<float>& Actual, const std:
         return testing::AssertionFailure() << Actual.size() << " frames instead of " << Expected.size();
     for (size_t i = 0; i < Actual.size(); ++i)
         if (std::fabs(Actual[i] - Expected[i]) > 1e-3f)
-            return testing::AssertionFailure() << "frame " << i << " shows " << Actual[i] << " instead of "
-                                               << Expected[i];
+            return testing::AssertionFailure()
+                   << "frame " << i << " shows " << Actual[i] << " instead of " << Expected[i];
     return testing::AssertionSuccess();
 }
 
@@ -314,12 +313,10 @@ TEST_F(ProgressFixture, KindsAndThemesColourTheFill)
         {"light disabled", false, FXProgressKind::Normal, true, Lumo::Colors::ColorToGrayScale(DefaultAccent)},
         {"dark disabled", true, FXProgressKind::Normal, true, Lumo::Colors::ColorToGrayScale(DefaultAccent)},
     };
-    ScreenLock::TScreenLock lock;
-    ASSERT_TRUE(lock.Held());
     auto* bar = MakeBar(Bounds(10, 10, 200, 40));
     bar->SetAnimations(false);
     bar->SetValue(75);
-    ShowForm();
+    ShowFormOnScreen();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         bar->SetEnabled(!c.Disabled);
@@ -330,9 +327,8 @@ TEST_F(ProgressFixture, KindsAndThemesColourTheFill)
         ASSERT_TRUE(MessagePump::PaintNow(Form->Handle()));
         const RECT area{bar->ClientToScreen(POINT{0, 0}).x, bar->ClientToScreen(POINT{0, 0}).y,
                         bar->ClientToScreen(POINT{200, 40}).x, bar->ClientToScreen(POINT{200, 40}).y};
-        const ScreenCapture::TScreenImage shot = ScreenCapture::CaptureClientWhen(Form->Handle(), [&](const auto& s) {
-            return s.Pixel(10 + 80, 10 + 20) == static_cast<COLORREF>(c.Fill);
-        });
+        const ScreenCapture::TScreenImage shot = ScreenCapture::CaptureClientWhen(
+            Form->Handle(), [&](const auto& s) { return s.Pixel(10 + 80, 10 + 20) == static_cast<COLORREF>(c.Fill); });
         EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(10 + 80, 10 + 20), c.Fill));
         std::wstring name = L"progress-";
         for (const char* letter = c.Name; *letter; ++letter)

@@ -3,12 +3,12 @@
 #include "Tarn.Visual.Image.h"
 
 #include "Cl.Forms.h"
+#include "Cl.Handles.h"
 #include "Cl.Imaging.h"
 #include "Cl.Streams.h"
 #include "Cl.SysUtils.h"
 #include "MessagePump.h"
 #include "ScreenCapture.h"
-#include "ScreenLock.h"
 #include "Tarn.GDI.h"
 
 #include <gtest/gtest.h>
@@ -54,10 +54,8 @@ std::unique_ptr<TBitmap> Quadrants(int Width, int Height)
     auto bitmap = std::make_unique<TBitmap>(Width, Height, TPixelFormat::pf24bit);
     Cl::Graphics::TCanvas* canvas = bitmap->Canvas();
     const int w = Width / 2, h = Height / 2;
-    const std::pair<RECT, TColor> parts[] = {{{0, 0, w, h}, Red},
-                                             {{w, 0, Width, h}, Green},
-                                             {{0, h, w, Height}, Blue},
-                                             {{w, h, Width, Height}, Yellow}};
+    const std::pair<RECT, TColor> parts[] = {
+        {{0, 0, w, h}, Red}, {{w, 0, Width, h}, Green}, {{0, h, w, Height}, Blue}, {{w, h, Width, Height}, Yellow}};
     for (const auto& [rect, color] : parts) {
         canvas->Brush()->SetColor(color);
         canvas->FillRect(rect);
@@ -240,10 +238,10 @@ TEST_F(ImageControlFixture, EveryDrawModePlacesThePicture)
         RECT Rect;
     };
     const TCase cases[] = {
-        {TDrawMode::Fill, {0, 0, 200, 100}},      {TDrawMode::Fit, {0, 0, 150, 75}},
-        {TDrawMode::Stretch, {0, 0, 150, 100}},   {TDrawMode::Center, {-25, 0, 175, 100}},
+        {TDrawMode::Fill, {0, 0, 200, 100}},         {TDrawMode::Fit, {0, 0, 150, 75}},
+        {TDrawMode::Stretch, {0, 0, 150, 100}},      {TDrawMode::Center, {-25, 0, 175, 100}},
         {TDrawMode::CenterFill, {-25, 0, 175, 100}}, {TDrawMode::Center3Fill, {-16, 0, 184, 100}},
-        {TDrawMode::CenterFit, {0, 12, 150, 87}}, {TDrawMode::Normal, {0, 0, 200, 100}},
+        {TDrawMode::CenterFit, {0, 12, 150, 87}},    {TDrawMode::Normal, {0, 0, 200, 100}},
     };
     auto* image = MakeImage({0, 0, 150, 100});
     image->Picture()->SetGraphic(Quadrants(200, 100).get());
@@ -475,8 +473,22 @@ TEST_F(ImageControlFixture, AnAnimatedGifAdvancesItsFramesByTheirDelays)
 
 TEST_F(ImageControlFixture, ImagesOnTheScreen)
 {
-    ScreenLock::TScreenLock lock;
-    ASSERT_TRUE(lock.Held());
+    // Every suite's screen tests take turns through one named mutex, in the display's bottom-right
+    // corner, which no centred or cascaded window reaches.
+    const Cl::Handles::TKernelHandle turn(CreateMutexW(nullptr, FALSE, L"Local\\QuillsUninstallerScreenTests"));
+    ASSERT_TRUE(turn.Get() != nullptr);
+    const DWORD wait = WaitForSingleObject(turn.Get(), 60000);
+    ASSERT_TRUE(wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) << "another test holds the screen";
+    struct TRelease {
+        HANDLE Mutex;
+        Cl::Forms::TForm* Form;
+        ~TRelease()
+        {
+            Form->Hide();
+            ReleaseMutex(Mutex);
+        }
+    } release{turn.Get(), Form};
+    Form->SetBounds(1280 - 400, 1024 - 300, 400, 300);
     auto* fit = MakeImage({10, 10, 160, 110});
     fit->Picture()->SetGraphic(Quadrants(200, 100).get());
     auto* flipped = MakeImage({170, 10, 320, 110});
@@ -512,4 +524,3 @@ TEST_F(ImageControlFixture, ImagesOnTheScreen)
         EXPECT_NEAR(GetGValue(half), GetGValue(ground) / 2, 4);
     }
 }
-
