@@ -524,3 +524,54 @@ TEST_F(ImageControlFixture, ImagesOnTheScreen)
         EXPECT_NEAR(GetGValue(half), GetGValue(ground) / 2, 4);
     }
 }
+
+// An opaque picture that covers the whole control lets the parent skip painting beneath it.
+TEST_F(ImageControlFixture, OnlyACoveringOpaquePictureMakesTheControlOpaque)
+{
+    struct TCase {
+        const char* Name;
+        TDrawMode Mode;
+        bool TransparentGraphic;
+        bool Opaque;
+    };
+    const TCase cases[] = {
+        {"stretched", TDrawMode::Stretch, false, true},
+        {"covering", TDrawMode::CenterFill, false, true},
+        {"fitted with bars", TDrawMode::CenterFit, false, false},
+        {"stretched but transparent", TDrawMode::Stretch, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* image = MakeImage({0, 0, 150, 100});
+        image->SetDrawMode(c.Mode);
+        image->SetTransparentGraphic(c.TransparentGraphic);
+        image->Picture()->SetGraphic(Quadrants(200, 100).get());
+        EXPECT_EQ(image->ControlStyle().Contains(Cl::Controls::TControlStyleItem::csOpaque), c.Opaque);
+        EXPECT_EQ(image->Picture()->Graphic()->Transparent(), c.TransparentGraphic);
+        image->Picture()->SetGraphic(nullptr);
+        EXPECT_FALSE(image->ControlStyle().Contains(Cl::Controls::TControlStyleItem::csOpaque));
+        delete image;
+    }
+}
+
+TEST_F(ImageControlFixture, GifSettingsAreCopiedByNameAndApplied)
+{
+    TSteppedGifTimer clock;
+    Tarn::Visual::Image::CImageGif settings(nullptr);
+    settings.SetEnable(true);
+    settings.SetAnimationSpeed(400);
+    auto* image = MakeImage({0, 0, 80, 60});
+    Cl::Streams::TMemoryStream file(FixtureBytes(L"images/anim.gif"));
+    image->Picture()->LoadFromStream(file);
+    image->SetGifSettings(&settings);
+    EXPECT_TRUE(image->GifSettings()->Enable());
+    EXPECT_EQ(image->GifSettings()->AnimationSpeed(), 400);
+    auto* gif = static_cast<Cl::Imaging::TGIFImage*>(image->Picture()->Graphic());
+    EXPECT_TRUE(gif->Animate());
+    EXPECT_EQ(gif->AnimationSpeed(), 400);
+    EXPECT_EQ(gif->AnimateLoop(), Cl::Imaging::TGIFAnimationLoop::glContinously);
+    // A quarter of the first frame's 100 ms.
+    EXPECT_EQ(clock.Intervals, std::vector<UINT>{25});
+    image->GifSettings()->SetEnable(false);
+    EXPECT_FALSE(gif->Animate());
+}
