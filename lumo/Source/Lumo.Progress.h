@@ -105,6 +105,8 @@ public:
     // True while a value glide or the segment worker runs.
     bool GlideRunning() const { return FState->GlideRunning.load(); }
     bool SegmentRunning() const { return FState->AnimateRunning.load(); }
+    // What the workers share with the bar; it outlives the bar for as long as a worker runs.
+    std::shared_ptr<const FXProgressWorkState> WorkState() const { return FState; }
 
     TColor Background() override { return FDrawColors->BackGround(); }
 

@@ -443,39 +443,58 @@ TEST_F(ProgressFixture, ResetClearsAtOnceAndStopsTheSegment)
     EXPECT_EQ(bar->DisplayedValue(), 0);
     EXPECT_EQ(RectWidth(bar->GetFilledRect()), 0);
 
-    // A glide that runs when Reset comes ends without another frame.
+    // A glide that runs when Reset comes ends without another frame: the worker waits in a pause
+    // until Reset has come.
+    std::atomic<bool> holding{true}, held{false};
+    timer.OnSleep = [&](std::uint32_t) {
+        if (!holding.load())
+            return;
+        held = true;
+        while (holding.load())
+            ::Sleep(1);
+    };
     bar->SetProgressKind(FXProgressKind::Normal);
     bar->SetValue(90);
-    ASSERT_TRUE(AnimTest::PumpUntil([&] { return timer.Sleeps().size() >= 8; }));
+    ASSERT_TRUE(AnimTest::PumpUntil([&] { return held.load(); }));
+    EXPECT_TRUE(bar->GlideRunning());
     bar->Reset();
     RecordFrames(bar);
+    holding = false;
     ASSERT_TRUE(AnimTest::PumpUntil([&] { return !bar->GlideRunning(); }));
     EXPECT_TRUE(Frames.empty());
     EXPECT_EQ(bar->DisplayedValue(), 0);
 }
 
 // Workers free themselves and may outlive their bar: what they do afterwards touches only what
-// they share with it.
+// they share with it, and they still come to their end.
 TEST_F(ProgressFixture, ABarDestroyedWhileItsWorkersRunLeavesThemHarmless)
 {
     AnimTest::TFakeTimer timer;
-    auto* bar = MakeBar();
+    // Every worker waits in its pause until the bars are gone.
+    std::atomic<int> waiting{0};
+    std::atomic<bool> released{false};
+    timer.OnSleep = [&](std::uint32_t) {
+        ++waiting;
+        while (!released.load())
+            ::Sleep(1);
+    };
+    auto* gliding = MakeBar();
+    auto* running = MakeBar(Bounds(10, 40, 200, 20));
     ShowForm();
-    bar->SetValue(90);
-    ASSERT_TRUE(AnimTest::PumpUntil([&] { return timer.Sleeps().size() >= 3; }));
+    gliding->SetValue(90);
+    ASSERT_TRUE(AnimTest::PumpUntil([&] { return waiting.load() == 1; }));
+    running->SetProgressKind(FXProgressKind::Intermediate);
+    ASSERT_TRUE(AnimTest::PumpUntil([&] { return waiting.load() == 2; }));
+    const auto glide = gliding->WorkState();
+    const auto segment = running->WorkState();
+    EXPECT_TRUE(glide->GlideRunning.load());
+    EXPECT_TRUE(segment->AnimateRunning.load());
     Bars.clear();
-    delete bar;
-    const size_t sleepsAtDelete = timer.Sleeps().size();
-    auto* second = MakeBar();
-    second->SetProgressKind(FXProgressKind::Intermediate);
-    ASSERT_TRUE(AnimTest::PumpUntil([&] { return timer.Sleeps().size() >= sleepsAtDelete + 5; }));
-    Bars.clear();
-    delete second;
-    // Both workers end by themselves; serve their last frames.
-    const ULONGLONG until = GetTickCount64() + 100;
-    AnimTest::PumpUntil([&] { return GetTickCount64() > until; });
-    const size_t settled = timer.Sleeps().size();
-    const ULONGLONG later = GetTickCount64() + 100;
-    AnimTest::PumpUntil([&] { return GetTickCount64() > later; });
-    EXPECT_EQ(timer.Sleeps().size(), settled);
+    delete gliding;
+    delete running;
+    EXPECT_EQ(glide->Control, nullptr);
+    EXPECT_EQ(segment->Control, nullptr);
+    released = true;
+    // Both end by themselves; their last frames find no bar to draw.
+    EXPECT_TRUE(AnimTest::PumpUntil([&] { return !glide->GlideRunning.load() && !segment->AnimateRunning.load(); }));
 }
