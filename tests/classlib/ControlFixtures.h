@@ -4,6 +4,7 @@
 
 #include "Cl.Controls.h"
 #include "Cl.Forms.h"
+#include "Cl.Handles.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,8 @@ protected:
     TForm* Form = nullptr;
 
 private:
-    HANDLE FScreenTurn = nullptr;
+    Cl::Handles::TKernelHandle FScreenTurn;
+    bool FHoldsScreen = false;
 };
 
 } // namespace ControlFixtures
