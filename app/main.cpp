@@ -8,13 +8,17 @@
 #include "Cl.SysUtils.h"
 #include "Cl.Threads.h"
 #include "Lumo.Animation.Component.h"
+#include "Lumo.IconView.h"
 #include "Lumo.Layouts.h"
 #include "Lumo.Panels.h"
+#include "Lumo.Progress.h"
+#include "Lumo.StandardIcons.h"
 #include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
 #include "Lumo.UXTheme.h"
 #include "Tarn.Console.h"
 #include "Tarn.GDI.h"
+#include "Tarn.Visual.Image.h"
 #include "Tarn.Windows.ThemeApi.h"
 #include "Tarn.WindowsRT.AppRegistration.h"
 
@@ -68,6 +72,10 @@ public:
         Lumo::Layouts::RegisterClasses();
         Lumo::Panels::RegisterClasses();
         Lumo::TextBox::RegisterClasses();
+        Lumo::Progress::RegisterClasses();
+        Lumo::IconView::RegisterClasses();
+        Lumo::StandardIcons::RegisterClasses();
+        Tarn::Visual::Image::RegisterClasses();
         Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
     }
     TUnits(const TUnits&) = delete;
