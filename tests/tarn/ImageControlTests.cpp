@@ -9,6 +9,7 @@
 #include "Cl.SysUtils.h"
 #include "MessagePump.h"
 #include "ScreenCapture.h"
+#include "ScreenLock.h"
 #include "Tarn.GDI.h"
 
 #include <gtest/gtest.h>
@@ -473,21 +474,14 @@ TEST_F(ImageControlFixture, AnAnimatedGifAdvancesItsFramesByTheirDelays)
 
 TEST_F(ImageControlFixture, ImagesOnTheScreen)
 {
-    // Every suite's screen tests take turns through one named mutex, in the display's bottom-right
-    // corner, which no centred or cascaded window reaches.
-    const Cl::Handles::TKernelHandle turn(CreateMutexW(nullptr, FALSE, L"Local\\QuillsUninstallerScreenTests"));
-    ASSERT_TRUE(turn.Get() != nullptr);
-    const DWORD wait = WaitForSingleObject(turn.Get(), 60000);
-    ASSERT_TRUE(wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) << "another test holds the screen";
-    struct TRelease {
-        HANDLE Mutex;
+    // Every screen test takes its turn through one lock, in the display's bottom-right corner, which
+    // no centred or cascaded window reaches.
+    const ScreenLock::TScreenLock turn(60000);
+    ASSERT_TRUE(turn.Held()) << "another test holds the screen";
+    struct THide {
         Cl::Forms::TForm* Form;
-        ~TRelease()
-        {
-            Form->Hide();
-            ReleaseMutex(Mutex);
-        }
-    } release{turn.Get(), Form};
+        ~THide() { Form->Hide(); }
+    } hide{Form};
     Form->SetBounds(1280 - 400, 1024 - 300, 400, 300);
     auto* fit = MakeImage({10, 10, 160, 110});
     fit->Picture()->SetGraphic(Quadrants(200, 100).get());
