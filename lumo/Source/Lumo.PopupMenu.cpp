@@ -72,8 +72,8 @@ protected:
         TForm::CreateParams(Params);
         Params.Style = WS_POPUP | WS_CLIPCHILDREN;
         // A tool window keeps the menu off the task bar.
-        Params.ExStyle = (Params.ExStyle | WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW) &
-                         ~static_cast<DWORD>(WS_EX_APPWINDOW);
+        Params.ExStyle =
+            (Params.ExStyle | WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW) & ~static_cast<DWORD>(WS_EX_APPWINDOW);
     }
 
     void CreateWnd() override
@@ -424,9 +424,10 @@ void FXPopupComponent::StartAnimation()
         const int endValue = NormalHeight_;
         const int dropY = FDropPoint.y;
         const auto step = [window, upwards, square, endValue, width, dropY](std::int32_t Value) {
-            const int w = square && endValue != 0
-                              ? static_cast<int>(Cl::Math::Trunc(static_cast<double>(Value) / endValue * (width - 50))) + 50
-                              : width;
+            const int w =
+                square && endValue != 0
+                    ? static_cast<int>(Cl::Math::Trunc(static_cast<double>(Value) / endValue * (width - 50))) + 50
+                    : width;
             const int top = upwards ? dropY - Value : window->Top();
             window->SetBounds(window->Left(), top, w, Value);
         };
@@ -533,7 +534,8 @@ void FXPopupComponent::PaintMenu(TObject*)
         Y += ItemHeight;
     }
     Y += 5;
-    const bool animating = FAnim && FAnim->Running();
+    // A started animation owns the height from its first step on, before its worker runs as well.
+    const bool animating = FAnim && !FAnim->Finished();
     if (FForm->Height() != Y && !animating)
         FForm->SetBounds(FForm->Left(), FForm->Top(), FForm->Width(), Y);
     NormalHeight_ = Y;
