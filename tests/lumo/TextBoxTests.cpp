@@ -259,7 +259,7 @@ TEST_F(TextBoxFixture, TextTakesTheThemesColours)
 {
     auto* box = MakeBox(L"WWW", Bounds(10, 10, 100, 40));
     box->Font()->SetHeight(32);
-    ShowForm();
+    ShowFormOnScreen();
     auto colours = [box] {
         std::set<TColor> seen;
         for (int y = 0; y < box->Height(); ++y)
@@ -297,8 +297,7 @@ TEST_F(TextBoxFixture, HoverNeverRepaintsATextBox)
     ShowForm();
     int paints = 0;
     box->SetOnPaintBuffer([&paints](Cl::Classes::TObject*) { ++paints; });
-    PostMessageW(box->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
-    Pump();
+    SendMessageW(box->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
     EXPECT_EQ(box->InteractionState(), Lumo::Types::FXControlState::Hover);
     EXPECT_EQ(paints, 0);
 }
