@@ -388,7 +388,7 @@ void FXBlurMaterial::WndProc(Cl::Controls::TMessage& Message)
         SyncroniseImage();
 }
 
-void RegisterBlurMaterial()
+void RegisterClasses()
 {
     Cl::TypInfo::RegisterClass(FXBlurMaterial::StaticClassInfo());
 }

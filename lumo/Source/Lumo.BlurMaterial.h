@@ -110,6 +110,6 @@ private:
 };
 
 // Makes FXBlurMaterial known to form descriptions.
-void RegisterBlurMaterial();
+void RegisterClasses();
 
 } // namespace Lumo::BlurMaterial

@@ -840,7 +840,7 @@ void FXPopupMenu::PopupAtPoint(TPoint Point)
         FOnPopup(this);
 }
 
-void RegisterPopupMenu()
+void RegisterClasses()
 {
     Cl::TypInfo::RegisterClass(FXPopupContainer::StaticClassInfo());
     Cl::TypInfo::RegisterClass(FXPopupItem::StaticClassInfo());

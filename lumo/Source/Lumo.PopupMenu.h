@@ -302,6 +302,6 @@ private:
 };
 
 // Makes the menu classes known to form descriptions.
-void RegisterPopupMenu();
+void RegisterClasses();
 
 } // namespace Lumo::PopupMenu

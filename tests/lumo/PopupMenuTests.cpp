@@ -699,3 +699,19 @@ INSTANTIATE_TEST_SUITE_P(Themes, PopupMenuPixels, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
 
 } // namespace
+
+namespace {
+
+TEST(PopupMenuRegistration, FormDescriptionsCreateMenusItemsAndMaterials)
+{
+    Lumo::PopupMenu::RegisterClasses();
+    Lumo::BlurMaterial::RegisterClasses();
+    for (const wchar_t* name : {L"FXPopupMenu", L"FXPopupItem", L"FXBlurMaterial"}) {
+        const Cl::TypInfo::TClassInfo* info = Cl::TypInfo::FindClass(name);
+        ASSERT_NE(nullptr, info) << testing::PrintToString(std::wstring(name));
+        EXPECT_TRUE(info->IsCreatable());
+    }
+    EXPECT_NE(nullptr, Cl::TypInfo::FindClass(L"FXPopupContainer"));
+}
+
+} // namespace
