@@ -298,6 +298,33 @@ TEST(ChildOrder, IsKeptApartFromTheComponentIndex)
     EXPECT_THROW(c->SetParent(c), Cl::SysUtils::EInvalidOperation);
 }
 
+TEST(TabOrder, OrdersReadWhileChildrenArriveOneByOneApplyOnceLoaded)
+{
+    TCustomControl parent(nullptr);
+    parent.SetReading(true);
+    std::vector<TCustomControl*> children;
+    // As a description gives them: each child's place among all, before its later siblings exist.
+    for (int order : {2, 0, 1}) {
+        auto* child = new TCustomControl(&parent);
+        child->SetReading(true);
+        child->SetParent(&parent);
+        child->SetTabOrder(order);
+        children.push_back(child);
+    }
+    parent.SetReading(false);
+    parent.Loaded();
+    EXPECT_EQ(children[0]->TabOrder(), 2);
+    EXPECT_EQ(children[1]->TabOrder(), 0);
+    EXPECT_EQ(children[2]->TabOrder(), 1);
+    // Set in code, a tab order moves the control at once and the others shift.
+    children[0]->SetTabOrder(0);
+    EXPECT_EQ(children[0]->TabOrder(), 0);
+    EXPECT_EQ(children[1]->TabOrder(), 1);
+    EXPECT_EQ(children[2]->TabOrder(), 2);
+    TCustomControl loose(nullptr);
+    EXPECT_EQ(loose.TabOrder(), -1);
+}
+
 TEST(ChildOrder, SetParentComponentParentsAControl)
 {
     TCustomControl parent(nullptr);

@@ -132,6 +132,7 @@ TEST_F(ControlWindowTest, StateChangesNotifyAndReachTheWindow)
     EXPECT_FALSE(IsWindowVisible(child->Handle()));
     child->SetVisible(true);
     EXPECT_TRUE(IsWindowVisible(child->Handle()));
+    EXPECT_EQ(child->Log, (std::vector<std::wstring>{L"enabled", L"visible", L"visible"}));
     child->Clear();
 
     // Colour and font flow to children that follow their parent's, and stop at those that do not.

@@ -132,6 +132,23 @@ TEST_F(ControlFixture, SiblingsSharingOnlyAnEdgeStayApart)
     }
 }
 
+// A sibling below is drawn into the background with its own framework children over it, each part
+// where it lies; what no sibling covers comes from the parent.
+TEST_F(ControlFixture, SiblingsBelowAreDrawnWithTheirChildren)
+{
+    constexpr TColor Green = 0x00FF00;
+    auto* parent = Make<TProbeContainer>(Form, Bounds(0, 0, 300, 100), Black);
+    auto* lower = Make<TProbeContainer>(parent, Bounds(0, 0, 150, 100), Red);
+    Make(lower, Bounds(100, 0, 40, 100), Green);
+    auto* upper = Make(parent, Bounds(90, 0, 100, 100));
+    ShowForm();
+    for (auto [x, color] :
+         {std::pair{5, Red}, std::pair{20, Green}, std::pair{49, Green}, std::pair{55, Red}, std::pair{80, Black}}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(PixelOf(upper->BackgroundBitmap(), x, 50), color);
+    }
+}
+
 TEST_F(ControlFixture, OnlyTransparentSiblingsAboveAreRedrawn)
 {
     for (bool transparent : {true, false}) {
