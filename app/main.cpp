@@ -8,9 +8,11 @@
 #include "Cl.SysUtils.h"
 #include "Cl.Threads.h"
 #include "Lumo.Animation.Component.h"
+#include "Lumo.BlurMaterial.h"
 #include "Lumo.IconView.h"
 #include "Lumo.Layouts.h"
 #include "Lumo.Panels.h"
+#include "Lumo.PopupMenu.h"
 #include "Lumo.Progress.h"
 #include "Lumo.StandardIcons.h"
 #include "Lumo.TextBox.h"
@@ -76,6 +78,8 @@ public:
         Lumo::IconView::RegisterClasses();
         Lumo::StandardIcons::RegisterClasses();
         Tarn::Visual::Image::RegisterClasses();
+        Lumo::BlurMaterial::RegisterClasses();
+        Lumo::PopupMenu::RegisterClasses();
         Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
     }
     TUnits(const TUnits&) = delete;
