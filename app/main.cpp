@@ -8,7 +8,9 @@
 #include "Cl.Threads.h"
 #include "Lumo.Animation.Component.h"
 #include "Lumo.Layouts.h"
+#include "Lumo.Lists.h"
 #include "Lumo.Panels.h"
+#include "Lumo.Scrollbar.h"
 #include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
 #include "Lumo.UXTheme.h"
@@ -64,6 +66,8 @@ public:
         Lumo::Animation::Component::RegisterAnimationComponents();
         Lumo::Layouts::RegisterClasses();
         Lumo::Panels::RegisterClasses();
+        Lumo::Scrollbar::RegisterClasses();
+        Lumo::Lists::RegisterClasses();
         Lumo::TextBox::RegisterClasses();
         Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
     }

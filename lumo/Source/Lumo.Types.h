@@ -232,6 +232,25 @@ inline const Cl::TypInfo::TEnumInfo& FXBackgroundColorInfo()
     return info;
 }
 
+enum class FXOrientation { Horizontal, Vertical };
+
+inline const Cl::TypInfo::TEnumInfo& FXOrientationInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXOrientation", {L"Horizontal", L"Vertical"}};
+    return info;
+}
+
+// How a line of equal cells shares the room left over, as a flexible box does.
+enum class FXContentJustify { Start, Center, SpaceBetween, SpaceAround, SpaceEvenly, Ending, Stretch };
+
+inline const Cl::TypInfo::TEnumInfo& FXContentJustifyInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{
+        L"FXContentJustify",
+        {L"Start", L"Center", L"SpaceBetween", L"SpaceAround", L"SpaceEvenly", L"Ending", L"Stretch"}};
+    return info;
+}
+
 // ---- generic helpers ---------------------------------------------------------------------------
 
 // Small helpers over one value type; only the Integer instance is in use.
