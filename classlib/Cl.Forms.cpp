@@ -370,6 +370,7 @@ const Classes::TClassInfo& TCustomForm::StaticClassInfo()
     static const Classes::TClassInfo info =
         TClassInfoBuilder<TCustomForm>(L"TCustomForm", &TWinControl::StaticClassInfo())
             .String(L"Caption", &TCustomForm::Caption, &TCustomForm::SetCaption)
+            .Boolean(L"Visible", &TCustomForm::Visible, &TCustomForm::SetVisible, false)
             .Enumeration(L"BorderStyle", FormBorderStyleInfo, &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle,
                          TFormBorderStyle::bsSizeable)
             .SetOf(L"BorderIcons", BorderIconInfo, &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons,
@@ -789,6 +790,8 @@ void TCustomForm::CMDialogKey(TMessage& Message)
         }
         return;
     default:
+        // Other keys (Enter, Escape) go to the controls that may want them.
+        TWinControl::WndProc(Message);
         break;
     }
 }

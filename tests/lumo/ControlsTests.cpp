@@ -132,6 +132,23 @@ TEST_F(ControlFixture, SiblingsSharingOnlyAnEdgeStayApart)
     }
 }
 
+// A sibling below is drawn into the background with its own framework children over it, each part
+// where it lies; what no sibling covers comes from the parent.
+TEST_F(ControlFixture, SiblingsBelowAreDrawnWithTheirChildren)
+{
+    constexpr TColor Green = 0x00FF00;
+    auto* parent = Make<TProbeContainer>(Form, Bounds(0, 0, 300, 100), Black);
+    auto* lower = Make<TProbeContainer>(parent, Bounds(0, 0, 150, 100), Red);
+    Make(lower, Bounds(100, 0, 40, 100), Green);
+    auto* upper = Make(parent, Bounds(90, 0, 100, 100));
+    ShowForm();
+    for (auto [x, color] :
+         {std::pair{5, Red}, std::pair{20, Green}, std::pair{49, Green}, std::pair{55, Red}, std::pair{80, Black}}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(PixelOf(upper->BackgroundBitmap(), x, 50), color);
+    }
+}
+
 TEST_F(ControlFixture, OnlyTransparentSiblingsAboveAreRedrawn)
 {
     for (bool transparent : {true, false}) {
@@ -224,6 +241,38 @@ TEST_F(ControlFixture, RedrawOfAControlThatIsNotReadyDoesNothingUnlessForced)
     control->Redraw(FXRedrawFlags{FXRedrawFlag::RedrawBuffer, FXRedrawFlag::Force});
     EXPECT_EQ(control->Paints, 1);
     EXPECT_EQ(PixelOf(control->FrontBuffer(), 10, 10), White);
+}
+
+// Nothing paints before the window exists or while a description is being read; making the window
+// brings the first picture, and the end of reading lets the next change paint.
+TEST_F(ControlFixture, PhasesDecideWhetherAControlPaints)
+{
+    auto* control = Make(Form, Bounds(0, 0, 50, 50), White);
+    control->SetOpacity(60);
+    EXPECT_EQ(control->Paints, 0);
+    ShowForm();
+    EXPECT_GE(control->Paints, 1);
+    EXPECT_EQ(PixelOf(control->FrontBuffer(), 5, 5), White);
+
+    control->ResetCounts();
+    control->SetReading(true);
+    control->SetOpacity(30);
+    control->SetBounds(5, 5, 60, 60);
+    control->SetTransparent(false);
+    control->Redraw();
+    control->Invalidate();
+    EXPECT_EQ(control->Paints, 0);
+    EXPECT_EQ(control->Opacity(), 30);
+    control->SetReading(false);
+    control->SetOpacity(40);
+    EXPECT_EQ(control->Paints, 1);
+    EXPECT_EQ(control->FrontBuffer()->Width(), 60);
+
+    // Taken out of its parent it is detached and paints nothing.
+    control->ResetCounts();
+    control->SetParent(nullptr);
+    control->Redraw();
+    EXPECT_EQ(control->Paints, 0);
 }
 
 TEST_F(ControlFixture, SetBoundsWithTheCurrentValuesRedrawsNothing)
