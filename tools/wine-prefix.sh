@@ -3,8 +3,9 @@
 # Wine links the profile's Desktop, Documents and similar folders to $HOME and maps Z: to /;
 # a faulty recursive delete in a test could then erase the machine's files. The sealed prefix has
 # real profile folders, no Z:, and one drive (T:) that shows only the build tree.
-# The build tree's own prefix also gets the test fonts, and a copy of it that runs at 144 dpi
-# (build/wineprefix-144; tools/wine-run.sh starts the tests whose names hold "Dpi144" in it).
+# Every prefix gets the test fonts and unmanaged windows; the build tree's own prefix also gets a
+# copy of it that runs at 144 dpi (build/wineprefix-144; tools/wine-run.sh starts the tests whose
+# names hold "Dpi144" in it).
 set -eu
 source "$(dirname "$0")/common.sh"
 marker=$WINEPREFIX/.sealed

@@ -146,6 +146,8 @@ TEST_P(TestFontsTest, FontsAreInstalledUnderTheNamesTheProgramAsksFor)
         EXPECT_NE(std::find(installed.begin(), installed.end(), std::wstring(face)), installed.end()) << face;
         EXPECT_EQ(FaceOf(face), face);
     }
+    // Wine draws the caption buttons of a frame with its own symbol font.
+    EXPECT_EQ(FaceOf(L"Marlett"), L"Marlett");
     // Windows 10's icon font stays absent, so the fall-back between the two icon fonts is seen.
     EXPECT_EQ(std::find(installed.begin(), installed.end(), std::wstring(L"Segoe MDL2 Assets")), installed.end());
 
