@@ -621,3 +621,47 @@ TEST_F(DrawListFixture, GridWrapsAndSpacesItsCellsOnScreen)
 }
 
 } // namespace
+
+namespace {
+
+// Scaling a linear list scales its cells and gaps; its font is left to the class library.
+TEST_F(DrawListFixture, ScalingScalesCellsAndSpacing)
+{
+    auto* list = MakeList({0, 0, 300, 200}, 2);
+    list->SetFullLine(false);
+    list->SetItemWidth(101);
+    const int fontHeight = list->Font()->Height();
+    list->ChangeScale(3, 2, false);
+    EXPECT_EQ(list->ItemWidth(), 152);
+    EXPECT_EQ(list->ItemHeight(), 60);
+    EXPECT_EQ(list->SpacingRow(), 12);
+    EXPECT_EQ(list->SpacingColumn(), 12);
+    EXPECT_EQ(list->Font()->Height(), fontHeight);
+}
+
+// A double click on the current item reports it; the user moving a bar ends a glide in progress.
+TEST_F(DrawListFixture, DoubleClickAndBarDragAct)
+{
+    AnimTest::TFakeTimer clock;
+    auto* list = MakeList({0, 0, 300, 200}, 10);
+    int doubles = 0;
+    list->SetOnItemDoubleClick([&doubles](Cl::Classes::TObject*) { ++doubles; });
+    ShowForm();
+    const POINT at = Centre(list, 1);
+    ClickAt(list, at);
+    SendMessageW(list->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessageW(list->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_EQ(doubles, 1);
+
+    list->SetItemIndex(-1);
+    Wheel(list, -120);
+    ASSERT_TRUE(list->ScrollAnimationRunning(false));
+    auto* bar = list->VertScroll();
+    SendMessageW(bar->Handle(), WM_CHAR, L'+', 0);
+    EXPECT_FALSE(list->ScrollAnimationRunning(false));
+    const auto position = bar->Position();
+    AnimTest::PumpFor(50ms);
+    EXPECT_EQ(bar->Position(), position);
+}
+
+} // namespace
