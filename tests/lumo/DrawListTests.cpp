@@ -198,6 +198,13 @@ TEST_F(DrawListFixture, EmptyAndZeroSizedListsStaySound)
         SendMessageW(list->Handle(), Cl::Controls::CN_KEYDOWN, VK_DOWN, 0);
         SendMessageW(list->Handle(), Cl::Controls::CN_KEYDOWN, VK_UP, 0);
         Wheel(list, -120);
+        if (c.Lines == 0) {
+            // No content gives the wheel nothing to scroll.
+            EXPECT_FALSE(list->ScrollAnimationRunning(false));
+            EXPECT_FALSE(list->ScrollAnimationRunning(true));
+            EXPECT_EQ(list->VertScroll()->Position(), 0);
+            EXPECT_EQ(list->HorzScroll()->Position(), 0);
+        }
         list->SelectAll();
         EXPECT_EQ(list->ItemIndex(), c.Lines - 1);
         EXPECT_EQ(list->ItemCount(), c.Lines);
@@ -662,6 +669,31 @@ TEST_F(DrawListFixture, DoubleClickAndBarDragAct)
     const auto position = bar->Position();
     AnimTest::PumpFor(50ms);
     EXPECT_EQ(bar->Position(), position);
+}
+
+} // namespace
+
+namespace {
+
+// Content smaller than the view: no range, no bars, and the wheel moves nothing.
+TEST_F(DrawListFixture, ContentSmallerThanTheViewDoesNotScroll)
+{
+    AnimTest::TFakeTimer clock;
+    auto* list = MakeList({0, 0, 300, 200}, 2);
+    ShowForm();
+    EXPECT_EQ(list->VertScroll()->Max(), 0);
+    EXPECT_EQ(list->HorzScroll()->Max(), 0);
+    EXPECT_FALSE(list->VertScroll()->Visible());
+    EXPECT_FALSE(list->HorzScroll()->Visible());
+    for (int delta : {-120, 120, -360}) {
+        Wheel(list, delta);
+        EXPECT_FALSE(list->ScrollAnimationRunning(false));
+        EXPECT_FALSE(list->ScrollAnimationRunning(true));
+    }
+    list->SetItemIndex(1);
+    EXPECT_EQ(list->VertScroll()->Position(), 0);
+    EXPECT_EQ(list->HorzScroll()->Position(), 0);
+    EXPECT_EQ(Box(list->GetItemDisplayRect(1)), (TBox{0, 48, 288, 88}));
 }
 
 } // namespace

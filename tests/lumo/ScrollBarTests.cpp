@@ -206,6 +206,15 @@ TEST_F(ScrollBarFixture, DraggingASliderWithNowhereToGoStaysAtMin)
     Send(bar, WM_MOUSEMOVE, 6, 150, MK_LBUTTON);
     Send(bar, WM_LBUTTONUP, 6, 150);
     EXPECT_EQ(bar->Position(), 0);
+
+    // A bar of no size at all lays out, paints and drags the same way.
+    auto* empty = MakeBar({30, 10, 30, 10});
+    empty->SetPosition(60);
+    empty->Redraw();
+    Send(empty, WM_LBUTTONDOWN, 0, 0, MK_LBUTTON);
+    Send(empty, WM_MOUSEMOVE, 3, 3, MK_LBUTTON);
+    Send(empty, WM_LBUTTONUP, 3, 3);
+    EXPECT_EQ(empty->Position(), 0);
 }
 
 // One step per press, then after 500 ms one every 50 ms while held, on the animation clock.
