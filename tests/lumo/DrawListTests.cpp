@@ -697,3 +697,24 @@ TEST_F(DrawListFixture, ContentSmallerThanTheViewDoesNotScroll)
 }
 
 } // namespace
+
+namespace {
+
+// A list taken down while its glide waits to deliver the next step ends the glide with it.
+TEST_F(DrawListFixture, DestroyingAListMidGlideEndsTheGlide)
+{
+    AnimTest::TFakeTimer clock;
+    for (int pumps : {0, 3}) {
+        auto* list = MakeList({0, 0, 300, 200}, 10);
+        ShowForm();
+        Wheel(list, -120);
+        Wheel(list, -120);
+        ASSERT_TRUE(list->ScrollAnimationRunning(false));
+        for (int i = 0; i < pumps; ++i)
+            Cl::Threads::CheckSynchronize(5);
+        delete list;
+        AnimTest::PumpFor(30ms);
+    }
+}
+
+} // namespace
