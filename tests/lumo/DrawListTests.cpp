@@ -718,3 +718,40 @@ TEST_F(DrawListFixture, DestroyingAListMidGlideEndsTheGlide)
 }
 
 } // namespace
+
+namespace {
+
+// The wheel turned for real over the focused list glides it by one notch, as the screen shows.
+TEST_F(DrawListFixture, RealWheelScrollsTheFocusedListOnScreen)
+{
+    AnimTest::TFakeTimer clock;
+    ScreenLock::TScreenLock lock;
+    ASSERT_TRUE(lock.Held());
+    auto* list = MakeList({0, 0, 300, 200}, 10);
+    ShowFormOnScreen();
+    ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
+    list->SetFocus();
+    ASSERT_TRUE(PumpAppUntil([list] { return list->Focused(); }));
+    const int notch = Lumo::Utilities::GetScrollAmount(-WHEEL_DELTA, list->ClientHeight());
+
+    ASSERT_TRUE(SyntheticInput::Wheel(list->Handle(), POINT{100, 100}, -WHEEL_DELTA));
+    ASSERT_TRUE(PumpAppUntil(
+        [list, notch] { return list->VertScroll()->Position() == notch && !list->ScrollAnimationRunning(false); }));
+    // Not the row the pointer hovered when the wheel turned: the hover follows the pointer's moves.
+    const TRect row = list->GetItemDisplayRect(4);
+    const TColor interior = list->DrawColors()->BackGroundInterior();
+    const TColor background = list->DrawColors()->BackGround();
+    const auto shot = ScreenCapture::CaptureClientWhen(list->Handle(), [&](const ScreenCapture::TScreenImage& i) {
+        return ScreenCapture::ColorsNear(i.Pixel(250, row.top + 3), interior, 2) &&
+               ScreenCapture::ColorsNear(i.Pixel(250, row.top - 3), background, 2);
+    });
+    ScreenCapture::SaveScreenshot(shot, L"DrawList-wheel");
+    EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(250, row.top + 3), interior, 2));
+    EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(250, row.top - 3), background, 2));
+    EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(250, row.bottom + 3), background, 2));
+    // The bar now shows, its slider moved down from the top.
+    EXPECT_TRUE(list->VertScroll()->Visible());
+    EXPECT_GT(list->VertScroll()->SliderRect.top, 15);
+}
+
+} // namespace
