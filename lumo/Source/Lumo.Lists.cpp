@@ -965,7 +965,11 @@ void FXLinearStringsList::SetItems(TStrings* Value)
 
 void FXLinearStringsList::ItemsChanged()
 {
-    SetItemCount(FStrings->Count());
+    const int count = FStrings->Count();
+    if (count != ItemCount()) {
+        SetItemCount(count);
+        return;
+    }
     // A line replaced by another leaves the count as it was, yet the list must show the new text.
     RedrawIfReady();
 }
