@@ -9,6 +9,7 @@
 #include "Lumo.Utilities.h"
 #include "RectBoxes.h"
 #include "ScreenCapture.h"
+#include "ScreenDpi.h"
 #include "ScreenLock.h"
 #include "SyntheticInput.h"
 
@@ -248,18 +249,35 @@ TEST_F(DrawListFixture, EmptyListShowsItsTextInTheMiddle)
 // The strings list in both themes: rows on the list background, each line's text at the item
 // margin and vertically centred, the selected row and the hovered one blended with the accent.
 // Read from the buffer and from the screen, and the row clicked for real becomes the selection.
-TEST_F(DrawListFixture, StringsListPaintsRowsTextAndSelectionInBothThemes)
+class DrawListScreenTest : public DrawListFixture, public testing::WithParamInterface<int> {};
+
+TEST_P(DrawListScreenTest, StringsListPaintsRowsTextAndSelectionInBothThemes)
 {
+    ASSERT_TRUE(ScreenDpi::RunsAtTestDpi());
     ScreenLock::TScreenLock lock;
     ASSERT_TRUE(lock.Held());
     auto* manager = Lumo::ThemeManager::ThemeManager;
+    auto* list = MakeList({20, 20, 320, 220}, 3);
+    list->ItemMargins()->SetLeft(10);
+    list->Font()->SetHeight(-16);
+    ShowFormOnScreen();
+    // Shown, the form has taken the screen's dpi and grown with it: back into the corner.
+    Form->SetBounds(1280 - Form->Width(), 1024 - Form->Height(), Form->Width(), Form->Height());
+    Pump();
+
+    // Places are read from the list, which the form has scaled along with itself.
+    const TRect rows[] = {list->GetItemDisplayRect(0), list->GetItemDisplayRect(1), list->GetItemDisplayRect(2)};
+    EXPECT_EQ(rows[0].bottom - rows[0].top, ScreenDpi::Scaled(40));
+    EXPECT_EQ(rows[1].top - rows[0].top, ScreenDpi::Scaled(48));
+    const int x = rows[0].right - 30;
+    auto middle = [&rows](int i) { return (rows[i].top + rows[i].bottom) / 2; };
+    const int gap = (rows[0].bottom + rows[1].top) / 2;
+    const int below = rows[2].bottom + 5;
+    ASSERT_LT(below, list->ClientHeight());
+
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         manager->SetDarkThemeMode(dark ? FXDarkSetting::ForceDark : FXDarkSetting::ForceLight);
-        auto* list = MakeList({20, 20, 320, 220}, 3);
-        list->ItemMargins()->SetLeft(10);
-        list->Font()->SetHeight(-16);
-        ShowFormOnScreen();
         list->UpdateTheme(true);
         list->SetItemIndex(1);
         const TColor background = manager->SystemColor->BackGround();
@@ -269,50 +287,54 @@ TEST_F(DrawListFixture, StringsListPaintsRowsTextAndSelectionInBothThemes)
         const TColor hovered = Lumo::Colors::ColorBlend(interior, accent, 35);
 
         auto* buffer = list->FrontBuffer();
-        EXPECT_EQ(PixelOf(buffer, 250, 20), interior);
-        EXPECT_EQ(PixelOf(buffer, 250, 68), selected);
-        EXPECT_EQ(PixelOf(buffer, 250, 44), background) << "the gap between rows";
-        EXPECT_EQ(PixelOf(buffer, 250, 150), background) << "below the last row";
+        EXPECT_EQ(PixelOf(buffer, x, middle(0)), interior);
+        EXPECT_EQ(PixelOf(buffer, x, middle(1)), selected);
+        EXPECT_EQ(PixelOf(buffer, x, gap), background) << "the gap between rows";
+        EXPECT_EQ(PixelOf(buffer, x, below), background) << "below the last row";
         // The text: ink only inside the row, from the margin on, centred on the row's middle.
-        int inkLeft = 300, inkTop = 40, inkBottom = 0;
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 288; ++x)
-                if (!ScreenCapture::ColorsNear(PixelOf(buffer, x, y), interior, 40)) {
-                    inkLeft = std::min(inkLeft, x);
+        int inkLeft = rows[0].right, inkTop = rows[0].bottom, inkBottom = 0;
+        for (int y = rows[0].top; y < rows[0].bottom; ++y)
+            for (int ix = rows[0].left; ix < rows[0].right; ++ix)
+                if (!ScreenCapture::ColorsNear(PixelOf(buffer, ix, y), interior, 40)) {
+                    inkLeft = std::min(inkLeft, ix);
                     inkTop = std::min(inkTop, y);
                     inkBottom = std::max(inkBottom, y);
                 }
         EXPECT_GE(inkLeft, 10);
-        EXPECT_LE(inkLeft, 13);
-        EXPECT_NEAR((inkTop + inkBottom) / 2, 20, 3);
+        EXPECT_LE(inkLeft, ScreenDpi::Scaled(10) + 3);
+        EXPECT_NEAR((inkTop + inkBottom) / 2, middle(0), 3);
 
-        // The pointer itself moves over the last row and clicks it.
-        ASSERT_TRUE(SyntheticInput::MoveTo(Form->Handle(), POINT{390, 290}));
-        PumpAppFor(30);
+        // The pointer itself comes onto the last row and clicks it.
+        ASSERT_TRUE(SyntheticInput::MoveTo(Form->Handle(), POINT{Form->ClientWidth() - 5, Form->ClientHeight() - 5}));
+        ASSERT_TRUE(PumpAppUntil([list] { return list->ItemIndexHover() == -1; }));
         ASSERT_TRUE(SyntheticInput::MoveTo(list->Handle(), Centre(list, 2)));
         ASSERT_TRUE(PumpAppUntil([list] { return list->ItemIndexHover() == 2; }));
-        EXPECT_EQ(PixelOf(list->FrontBuffer(), 250, 116), hovered);
+        EXPECT_EQ(PixelOf(list->FrontBuffer(), x, middle(2)), hovered);
         const auto shot = ScreenCapture::CaptureClientWhen(list->Handle(), [&](const ScreenCapture::TScreenImage& i) {
-            return ScreenCapture::ColorsNear(i.Pixel(250, 116), hovered, 2);
+            return ScreenCapture::ColorsNear(i.Pixel(x, middle(2)), hovered, 2);
         });
-        ScreenCapture::SaveScreenshot(shot, dark ? L"DrawList-strings-dark" : L"DrawList-strings-light");
-        EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(250, 68), selected, 2));
-        EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(250, 20), interior, 2));
-        EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(250, 44), background, 2));
-        EXPECT_GT(shot.CountOtherThan(interior, RECT{0, 0, 288, 40}, 40), 20) << "the first line's text on screen";
+        const std::wstring name = std::wstring(L"DrawList-strings-") + (dark ? L"dark" : L"light") +
+                                  (ScreenDpi::TestDpi() == ScreenDpi::HighDpi ? L"-144" : L"");
+        ScreenCapture::SaveScreenshot(shot, name);
+        EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(x, middle(1)), selected, 2));
+        EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(x, middle(0)), interior, 2));
+        EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(x, gap), background, 2));
+        EXPECT_GT(shot.CountOtherThan(interior, rows[0], 40), 20) << "the first line's text on screen";
 
         ASSERT_TRUE(SyntheticInput::Click(list->Handle(), Centre(list, 2)));
         ASSERT_TRUE(PumpAppUntil([list] { return list->ItemIndex() == 2; }));
         EXPECT_EQ(Selected(list), (std::vector<int>{2}));
         const auto clicked =
             ScreenCapture::CaptureClientWhen(list->Handle(), [&](const ScreenCapture::TScreenImage& i) {
-                return ScreenCapture::ColorsNear(i.Pixel(250, 116), selected, 2);
+                return ScreenCapture::ColorsNear(i.Pixel(x, middle(2)), selected, 2);
             });
-        EXPECT_TRUE(ScreenCapture::ColorNear(clicked.Pixel(250, 116), selected, 2));
-        EXPECT_TRUE(ScreenCapture::ColorNear(clicked.Pixel(250, 68), interior, 2));
-        delete list;
+        EXPECT_TRUE(ScreenCapture::ColorNear(clicked.Pixel(x, middle(2)), selected, 2));
+        EXPECT_TRUE(ScreenCapture::ColorNear(clicked.Pixel(x, middle(1)), interior, 2));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Dpi96, DrawListScreenTest, testing::Values(96));
+INSTANTIATE_TEST_SUITE_P(Dpi144, DrawListScreenTest, testing::Values(144));
 
 // A line replaced by another keeps the count; the list shows the new text all the same.
 TEST_F(DrawListFixture, ReplacingALineRedrawsIt)
