@@ -275,8 +275,12 @@ TEST_P(DrawListScreenTest, StringsListPaintsRowsTextAndSelectionInBothThemes)
     const int below = rows[2].bottom + 5;
     ASSERT_LT(below, list->ClientHeight());
 
+    const POINT away{Form->ClientWidth() - 5, Form->ClientHeight() - 5};
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
+        // Wherever the pointer was left, it hovers no row while the rows are read.
+        ASSERT_TRUE(SyntheticInput::MoveTo(Form->Handle(), away));
+        ASSERT_TRUE(PumpAppUntil([list] { return list->ItemIndexHover() == -1; }));
         manager->SetDarkThemeMode(dark ? FXDarkSetting::ForceDark : FXDarkSetting::ForceLight);
         list->UpdateTheme(true);
         list->SetItemIndex(1);
@@ -305,8 +309,6 @@ TEST_P(DrawListScreenTest, StringsListPaintsRowsTextAndSelectionInBothThemes)
         EXPECT_NEAR((inkTop + inkBottom) / 2, middle(0), 3);
 
         // The pointer itself comes onto the last row and clicks it.
-        ASSERT_TRUE(SyntheticInput::MoveTo(Form->Handle(), POINT{Form->ClientWidth() - 5, Form->ClientHeight() - 5}));
-        ASSERT_TRUE(PumpAppUntil([list] { return list->ItemIndexHover() == -1; }));
         ASSERT_TRUE(SyntheticInput::MoveTo(list->Handle(), Centre(list, 2)));
         ASSERT_TRUE(PumpAppUntil([list] { return list->ItemIndexHover() == 2; }));
         EXPECT_EQ(PixelOf(list->FrontBuffer(), x, middle(2)), hovered);
@@ -623,6 +625,9 @@ TEST_F(DrawListFixture, GridWrapsAndSpacesItsCellsOnScreen)
         // The whole list on the form, and the form on the screen.
         Form->SetWidth(440);
         ShowFormOnScreen();
+        // No cell is hovered, wherever the pointer was left.
+        ASSERT_TRUE(SyntheticInput::MoveTo(Form->Handle(), POINT{430, 290}));
+        ASSERT_TRUE(PumpAppUntil([list] { return list->ItemIndexHover() == -1; }));
         list->UpdateTheme(true);
         list->SetItemIndex(4);
         ASSERT_TRUE(IsWindowVisible(list->Handle()));

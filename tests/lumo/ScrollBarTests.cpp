@@ -281,6 +281,9 @@ TEST_F(ScrollBarFixture, HoverFadesTheTrackInAndWidensTheSlider)
         manager->SetDarkThemeMode(dark ? FXDarkSetting::ForceDark : FXDarkSetting::ForceLight);
         auto* bar = MakeBar();
         ShowFormOnScreen();
+        // At rest means the pointer is elsewhere, wherever it was left.
+        ASSERT_TRUE(SyntheticInput::MoveTo(Form->Handle(), POINT{300, 150}));
+        ASSERT_TRUE(AnimTest::PumpUntil([bar] { return bar->Minimised() && bar->TrackOpacity() == 0; }));
         bar->UpdateTheme(true);
         const TColor background = manager->SystemColor->BackGround();
         const TColor interior = manager->SystemColor->BackGroundInterior();
