@@ -11,9 +11,11 @@
 #include "Lumo.BlurMaterial.h"
 #include "Lumo.IconView.h"
 #include "Lumo.Layouts.h"
+#include "Lumo.Lists.h"
 #include "Lumo.Panels.h"
 #include "Lumo.PopupMenu.h"
 #include "Lumo.Progress.h"
+#include "Lumo.Scrollbar.h"
 #include "Lumo.StandardIcons.h"
 #include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
@@ -73,6 +75,8 @@ public:
         Lumo::Animation::Component::RegisterAnimationComponents();
         Lumo::Layouts::RegisterClasses();
         Lumo::Panels::RegisterClasses();
+        Lumo::Scrollbar::RegisterClasses();
+        Lumo::Lists::RegisterClasses();
         Lumo::TextBox::RegisterClasses();
         Lumo::Progress::RegisterClasses();
         Lumo::IconView::RegisterClasses();

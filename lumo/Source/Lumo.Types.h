@@ -290,6 +290,17 @@ inline const Cl::TypInfo::TEnumInfo& FXAnimateSelectionInfo()
     return info;
 }
 
+// How a line of equal cells shares the room left over, as a flexible box does.
+enum class FXContentJustify { Start, Center, SpaceBetween, SpaceAround, SpaceEvenly, Ending, Stretch };
+
+inline const Cl::TypInfo::TEnumInfo& FXContentJustifyInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{
+        L"FXContentJustify",
+        {L"Start", L"Center", L"SpaceBetween", L"SpaceAround", L"SpaceEvenly", L"Ending", L"Stretch"}};
+    return info;
+}
+
 // ---- generic helpers ---------------------------------------------------------------------------
 
 // Small helpers over one value type; only the Integer instance is in use.
