@@ -7,6 +7,9 @@
 #include "Cl.SysUtils.h"
 #include "Cl.Threads.h"
 #include "Lumo.Animation.Component.h"
+#include "Lumo.Layouts.h"
+#include "Lumo.Panels.h"
+#include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
 #include "Lumo.UXTheme.h"
 #include "Tarn.Console.h"
@@ -59,6 +62,9 @@ public:
         // Reads the system's app theme and accent colour, and brings up the application object.
         Lumo::ThemeManager::InitializeUnit();
         Lumo::Animation::Component::RegisterAnimationComponents();
+        Lumo::Layouts::RegisterClasses();
+        Lumo::Panels::RegisterClasses();
+        Lumo::TextBox::RegisterClasses();
         Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
     }
     TUnits(const TUnits&) = delete;

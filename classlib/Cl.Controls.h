@@ -29,6 +29,8 @@ using Classes::TComponent;
 using Classes::TNotifyEvent;
 using Classes::TObject;
 using Classes::TPersistent;
+using Graphics::RectHeight;
+using Graphics::RectWidth;
 using Graphics::TBrush;
 using Graphics::TCanvas;
 using Graphics::TColor;
@@ -36,8 +38,6 @@ using Graphics::TFont;
 using Graphics::TPoint;
 using Graphics::TRect;
 using Graphics::TSize;
-using Graphics::RectHeight;
-using Graphics::RectWidth;
 
 // ---- messages --------------------------------------------------------------------------------
 
@@ -74,6 +74,12 @@ constexpr UINT CM_WANTSPECIALKEY = CM_BASE + 46;
 constexpr UINT CM_RELEASE = CM_BASE + 33;
 constexpr UINT CM_SHOWINGCHANGED = CM_BASE + 36;
 constexpr UINT CM_CHILDKEY = CM_BASE + 53;
+
+// CM_FOCUSCHANGED tells the form (WParam) that a control (LParam) took the focus, was disabled while
+// it had it, or is going away; the form keeps its ActiveControl by it.
+constexpr WPARAM FocusEntered = 0;
+constexpr WPARAM FocusDisabled = 1;
+constexpr WPARAM FocusRemoved = 2;
 
 // Keyboard messages reflected to the focused control before the system handles them: a control
 // answers a non-zero Result to keep the key from being dispatched.
@@ -469,6 +475,8 @@ protected:
     // Remembers the distances to the parent's edges that Anchors keep.
     void UpdateAnchorRules();
     bool Reading() const;
+    // Scales margins, constraints and (unless it follows the parent's) the font by M / D.
+    void ScaleMetrics(int M, int D);
 
     // Notifications the framework extends; an override calls these where it wants the default.
     virtual void CMMouseEnter(TMessage& Message);
@@ -560,7 +568,7 @@ public:
     // ---- the window
     // Makes the window (and its parent's) when there is none yet.
     HWND Handle();
-    bool HandleAllocated() const { return FHandle != nullptr; }
+    bool HandleAllocated() const { return FHandle.Valid(); }
     void HandleNeeded() { (void)Handle(); }
     // Destroys the window (children's with it); the next Handle() makes a new one.
     void DestroyHandle();
@@ -691,6 +699,10 @@ protected:
 
     // The size and place the window has now (after the system moved or sized it) into the fields.
     void UpdateBounds();
+    // Scales every child by M / D.
+    void ScaleControls(int M, int D, bool isDpiChange);
+    // Tells every child (CM_PARENTCOLORCHANGED, CM_PARENTFONTCHANGED, ...).
+    void NotifyControls(UINT Msg);
 
 private:
     static LRESULT CALLBACK StaticWndProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
@@ -701,12 +713,17 @@ private:
     void DoAlignChildren(TControl* AControl);
     void AlignAnchored(TControl* Control, const TRect& Client);
     void InsertIntoTabList(TWinControl* Control);
+    void FixupTabList();
+    // After TControl::SetBounds stored new bounds: moves the window, lays the children out again.
+    void BoundsChanged(bool sizeChanged);
+    void HandleDestroyed();
+    bool RouteMouseToGraphicChild(TMessage& Message);
 
-    HWND FHandle = nullptr;
+    Handles::TWindowHandle FHandle;
     HWND FParentWindow = nullptr;
     std::vector<TControl*> FControls;
     std::vector<TWinControl*> FTabList;
-    int FPendingTabOrder = -1;
+    int FTabOrderWanted = -1; // as set, kept until the parent's list is fixed after reading
     int FAlignLevel = 0;
     bool FInAutoSize = false;
     bool FTrackingMouse = false;
@@ -763,6 +780,10 @@ TWinControl* GetParentForm(const TControl* Control);
 // Gives the focused control its CN_KEYDOWN/CN_KEYUP/CN_CHAR before the message is dispatched; true
 // when the control kept the key. Every message loop of the class library calls it.
 bool IsKeyMessage(const MSG& Msg);
+
+// The names a form description uses for cursors ("crHandPoint"); false for unknown ones.
+bool CursorToIdent(TCursor Cursor, std::wstring& Ident);
+bool IdentToCursor(std::wstring_view Ident, TCursor& Cursor);
 
 // Makes the classes of this unit known to form descriptions.
 void RegisterClasses();

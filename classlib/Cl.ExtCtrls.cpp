@@ -95,9 +95,222 @@ void TTimer::Timer()
     }
 }
 
+// ---- TCustomPanel ----------------------------------------------------------------------------
+
+namespace {
+
+const TypInfo::TEnumInfo AlignmentInfo{L"TAlignment", {L"taLeftJustify", L"taRightJustify", L"taCenter"}};
+const TypInfo::TEnumInfo BevelCutInfo{L"TBevelCut", {L"bvNone", L"bvLowered", L"bvRaised", L"bvSpace"}};
+const TypInfo::TEnumInfo BevelKindInfo{L"TBevelKind", {L"bkNone", L"bkTile", L"bkSoft", L"bkFlat"}};
+const TypInfo::TEnumInfo BorderStyleInfo{L"TBorderStyle", {L"bsNone", L"bsSingle"}};
+
+// A frame Width pixels wide just inside Rect: top and left in TopColor, bottom and right in
+// BottomColor; Rect comes back inside it.
+void Frame3D(Graphics::TCanvas& canvas, Graphics::TRect& rect, Graphics::TColor topColor, Graphics::TColor bottomColor,
+             int width)
+{
+    for (int i = 0; i < width && rect.right > rect.left && rect.bottom > rect.top; ++i) {
+        canvas.Brush()->SetColor(topColor);
+        canvas.FillRect(Graphics::Rect(rect.left, rect.top, rect.right, rect.top + 1));
+        canvas.FillRect(Graphics::Rect(rect.left, rect.top, rect.left + 1, rect.bottom));
+        canvas.Brush()->SetColor(bottomColor);
+        canvas.FillRect(Graphics::Rect(rect.left, rect.bottom - 1, rect.right, rect.bottom));
+        canvas.FillRect(Graphics::Rect(rect.right - 1, rect.top, rect.right, rect.bottom));
+        InflateRect(&rect, -1, -1);
+    }
+}
+
+} // namespace
+
+const Classes::TClassInfo& TCustomPanel::StaticClassInfo()
+{
+    static const Classes::TClassInfo info =
+        TClassInfoBuilder<TCustomPanel>(L"TCustomPanel", &Controls::TCustomControl::StaticClassInfo())
+            .String(L"Caption", &TCustomPanel::Caption, &TCustomPanel::SetCaption)
+            .Boolean(L"ShowCaption", &TCustomPanel::ShowCaption, &TCustomPanel::SetShowCaption, true)
+            .Enumeration(L"Alignment", AlignmentInfo, &TCustomPanel::Alignment, &TCustomPanel::SetAlignment,
+                         TAlignment::taCenter)
+            .Enumeration(L"BevelInner", BevelCutInfo, &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner,
+                         TBevelCut::bvNone)
+            .Enumeration(L"BevelOuter", BevelCutInfo, &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter,
+                         TBevelCut::bvRaised)
+            .Enumeration(L"BevelKind", BevelKindInfo, &TCustomPanel::BevelKind, &TCustomPanel::SetBevelKind,
+                         TBevelKind::bkNone)
+            .Integer(L"BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth, 1)
+            .Enumeration(L"BorderStyle", BorderStyleInfo, &TCustomPanel::BorderStyle, &TCustomPanel::SetBorderStyle,
+                         TBorderStyle::bsNone)
+            .Integer(L"BorderWidth", &TCustomPanel::BorderWidth, &TCustomPanel::SetBorderWidth, 0)
+            .Boolean(L"ParentBackground", &TCustomPanel::ParentBackground, &TCustomPanel::SetParentBackground, true)
+            .Boolean(L"FullRepaint", &TCustomPanel::FullRepaint, &TCustomPanel::SetFullRepaint, true)
+            .Build();
+    return info;
+}
+
+const Classes::TClassInfo& TPanel::StaticClassInfo()
+{
+    static const Classes::TClassInfo info =
+        TClassInfoBuilder<TPanel>(L"TPanel", &TCustomPanel::StaticClassInfo()).Creatable().Build();
+    return info;
+}
+
+TCustomPanel::TCustomPanel(TComponent* AOwner) : Controls::TCustomControl(AOwner)
+{
+    using enum Controls::TControlStyleItem;
+    SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csDoubleClicks,
+                     csReplicatable, csPannable, csGestures});
+    SetBounds(0, 0, 185, 41);
+    SetColor(Graphics::clBtnFace);
+}
+
+int TCustomPanel::FrameWidth() const
+{
+    return FBorderWidth + (FBevelOuter != TBevelCut::bvNone ? FBevelWidth : 0) +
+           (FBevelInner != TBevelCut::bvNone ? FBevelWidth : 0);
+}
+
+void TCustomPanel::AdjustClientRect(Controls::TRect& Rect)
+{
+    Controls::TCustomControl::AdjustClientRect(Rect);
+    const int frame = FrameWidth();
+    InflateRect(&Rect, -frame, -frame);
+}
+
+void TCustomPanel::CreateParams(Controls::TCreateParams& Params)
+{
+    Controls::TCustomControl::CreateParams(Params);
+    if (FBorderStyle == TBorderStyle::bsSingle)
+        Params.Style |= WS_BORDER;
+}
+
+void TCustomPanel::Paint()
+{
+    Graphics::TCanvas& canvas = *Canvas();
+    Graphics::TRect rect = GetClientRect();
+    auto bevel = [&](TBevelCut cut) {
+        switch (cut) {
+        case TBevelCut::bvLowered:
+            Frame3D(canvas, rect, Graphics::clBtnShadow, Graphics::clBtnHighlight, FBevelWidth);
+            break;
+        case TBevelCut::bvRaised:
+            Frame3D(canvas, rect, Graphics::clBtnHighlight, Graphics::clBtnShadow, FBevelWidth);
+            break;
+        case TBevelCut::bvSpace:
+            Frame3D(canvas, rect, Color(), Color(), FBevelWidth);
+            break;
+        case TBevelCut::bvNone:
+            break;
+        }
+    };
+    bevel(FBevelOuter);
+    Frame3D(canvas, rect, Color(), Color(), FBorderWidth);
+    bevel(FBevelInner);
+    const bool parentPaints = FParentBackground && Parent();
+    canvas.Brush()->SetColor(parentPaints ? Parent()->Color() : Color());
+    canvas.FillRect(rect);
+    const std::wstring caption = Caption();
+    if (FShowCaption && !caption.empty()) {
+        canvas.Font()->Assign(Font());
+        canvas.Brush()->SetStyle(Graphics::TBrushStyle::bsClear);
+        using enum Graphics::TTextFormats;
+        Graphics::TTextFormat format{tfExpandTabs, tfSingleLine, tfVerticalCenter};
+        format.Include(FAlignment == TAlignment::taCenter         ? tfCenter
+                       : FAlignment == TAlignment::taRightJustify ? tfRight
+                                                                  : tfLeft);
+        canvas.TextRect(rect, caption, format);
+    }
+}
+
+void TCustomPanel::CMTextChanged(Controls::TMessage& Message)
+{
+    Controls::TCustomControl::CMTextChanged(Message);
+    Invalidate();
+}
+
+void TCustomPanel::Resize()
+{
+    // Bevels on the right and bottom move with the edges.
+    if (FFullRepaint)
+        Invalidate();
+    Controls::TCustomControl::Resize();
+}
+
+void TCustomPanel::SetAlignment(TAlignment value)
+{
+    if (value == FAlignment)
+        return;
+    FAlignment = value;
+    Invalidate();
+}
+
+void TCustomPanel::SetBevelInner(TBevelCut value)
+{
+    if (value == FBevelInner)
+        return;
+    FBevelInner = value;
+    Realign();
+    Invalidate();
+}
+
+void TCustomPanel::SetBevelOuter(TBevelCut value)
+{
+    if (value == FBevelOuter)
+        return;
+    FBevelOuter = value;
+    Realign();
+    Invalidate();
+}
+
+void TCustomPanel::SetBevelWidth(int value)
+{
+    if (value < 1 || value == FBevelWidth)
+        return;
+    FBevelWidth = value;
+    Realign();
+    Invalidate();
+}
+
+void TCustomPanel::SetBorderStyle(TBorderStyle value)
+{
+    if (value == FBorderStyle)
+        return;
+    FBorderStyle = value;
+    // The border belongs to the window's frame, which is set when it is made.
+    if (HandleAllocated()) {
+        DestroyHandle();
+        HandleNeeded();
+    }
+    Realign();
+}
+
+void TCustomPanel::SetBorderWidth(int value)
+{
+    if (value < 0 || value == FBorderWidth)
+        return;
+    FBorderWidth = value;
+    Realign();
+    Invalidate();
+}
+
+void TCustomPanel::SetShowCaption(bool value)
+{
+    if (value == FShowCaption)
+        return;
+    FShowCaption = value;
+    Invalidate();
+}
+
+void TCustomPanel::SetParentBackground(bool value)
+{
+    if (value == FParentBackground)
+        return;
+    FParentBackground = value;
+    Invalidate();
+}
+
 void RegisterClasses()
 {
     TypInfo::RegisterClass(TTimer::StaticClassInfo());
+    TypInfo::RegisterClass(TPanel::StaticClassInfo());
 }
 
 } // namespace Cl::ExtCtrls

@@ -1,11 +1,15 @@
 #include "Cl.Forms.h"
 
+#include "Cl.Display.h"
 #include "Cl.System.h"
 #include "Cl.Threads.h"
 
 #include <algorithm>
 
 namespace Cl::Forms {
+
+using Graphics::RectHeight;
+using Graphics::RectWidth;
 
 using TypInfo::TClassInfoBuilder;
 
@@ -111,8 +115,11 @@ bool TApplication::ProcessMessage(MSG& msg)
     // Our own window procedures guard their handlers; this catches what a handler called from
     // elsewhere lets through, so one failing message never ends the loop.
     try {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        // The focused control sees its keys first (dialog navigation happens there).
+        if (!Controls::IsKeyMessage(msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
     } catch (...) {
         HandleException(this);
     }
@@ -127,6 +134,7 @@ void TApplication::Idle()
     // A synchronized call whose wake-up message could not be posted still gets its turn here.
     if (Threads::CheckSynchronize())
         done = false;
+    Controls::TControlCanvas::FreeDeviceContexts();
     if (done)
         WaitMessage();
 }
@@ -149,6 +157,8 @@ void TApplication::Run()
 {
     // Each run is a loop of its own: a quit seen by an earlier one does not end this one.
     FTerminated = false;
+    if (FMainForm && FShowMainForm)
+        FMainForm->Show();
     while (!FTerminated) {
         try {
             HandleMessage();
@@ -210,8 +220,20 @@ void TApplication::ShowException(const Exception& E)
 
 void TApplication::FormCreated(TCustomForm* form)
 {
-    if (!FMainForm)
+    if (!FMainForm) {
         FMainForm = form;
+        FreeNotification(form);
+    }
+    form->DoCreate();
+}
+
+TCustomForm* TApplication::CreateForm(const Classes::TClassInfo& FormClass)
+{
+    if (!FormClass.InheritsFrom(TCustomForm::StaticClassInfo()) || !FormClass.IsCreatable())
+        throw SysUtils::EInvalidOperation(L"Class " + FormClass.ClassName() + L" is not a form that can be created");
+    auto* form = dynamic_cast<TCustomForm*>(FormClass.CreateInstance(this));
+    FormCreated(form);
+    return form;
 }
 
 void TApplication::Notification(TComponent* AComponent, Classes::TOperation Operation)
@@ -269,15 +291,654 @@ void TScreen::RemoveForm(TComponent* form)
 
 void TScreen::Notification(TComponent* AComponent, Classes::TOperation Operation)
 {
-    if (Operation == Classes::TOperation::opRemove)
+    if (Operation == Classes::TOperation::opRemove) {
         FForms.erase(std::remove(FForms.begin(), FForms.end(), AComponent), FForms.end());
+        if (AComponent == FActiveForm)
+            FActiveForm = nullptr;
+    }
     TComponent::Notification(AComponent, Operation);
+}
+
+int TScreen::CustomFormCount() const
+{
+    return static_cast<int>(
+        std::count_if(FForms.begin(), FForms.end(), [](TComponent* c) { return dynamic_cast<TCustomForm*>(c); }));
+}
+
+TCustomForm* TScreen::CustomForms(int index) const
+{
+    int i = 0;
+    for (TComponent* component : FForms)
+        if (auto* form = dynamic_cast<TCustomForm*>(component); form && i++ == index)
+            return form;
+    throw SysUtils::EListError(L"List index out of bounds (" + std::to_wstring(index) + L")");
 }
 
 int TScreen::PixelsPerInch() const
 {
     Handles::TWindowDC screen(nullptr);
     return screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : USER_DEFAULT_SCREEN_DPI;
+}
+
+// ---- TCustomForm -----------------------------------------------------------------------------
+
+namespace {
+
+const TypInfo::TEnumInfo FormBorderStyleInfo{
+    L"TFormBorderStyle", {L"bsNone", L"bsSingle", L"bsSizeable", L"bsDialog", L"bsToolWindow", L"bsSizeToolWin"}};
+const TypInfo::TEnumInfo BorderIconInfo{L"TBorderIcon", {L"biSystemMenu", L"biMinimize", L"biMaximize", L"biHelp"}};
+const TypInfo::TEnumInfo PositionInfo{L"TPosition",
+                                      {L"poDesigned", L"poDefault", L"poDefaultPosOnly", L"poDefaultSizeOnly",
+                                       L"poScreenCenter", L"poDesktopCenter", L"poMainFormCenter",
+                                       L"poOwnerFormCenter"}};
+
+// The visible, enabled top-level windows of this thread other than one, disabled for the lifetime
+// of the object and enabled again after it.
+class TThreadWindowsDisabled {
+public:
+    explicit TThreadWindowsDisabled(HWND except) : FExcept(except)
+    {
+        EnumThreadWindows(GetCurrentThreadId(), &TThreadWindowsDisabled::Collect, reinterpret_cast<LPARAM>(this));
+        for (HWND window : FWindows)
+            EnableWindow(window, FALSE);
+    }
+    TThreadWindowsDisabled(const TThreadWindowsDisabled&) = delete;
+    TThreadWindowsDisabled& operator=(const TThreadWindowsDisabled&) = delete;
+    ~TThreadWindowsDisabled()
+    {
+        for (HWND window : FWindows)
+            if (IsWindow(window))
+                EnableWindow(window, TRUE);
+    }
+
+private:
+    static BOOL CALLBACK Collect(HWND window, LPARAM self)
+    {
+        auto* me = reinterpret_cast<TThreadWindowsDisabled*>(self);
+        if (window != me->FExcept && IsWindowVisible(window) && IsWindowEnabled(window))
+            me->FWindows.push_back(window);
+        return TRUE;
+    }
+    HWND FExcept;
+    std::vector<HWND> FWindows;
+};
+
+} // namespace
+
+const Classes::TClassInfo& TCustomForm::StaticClassInfo()
+{
+    static const Classes::TClassInfo info =
+        TClassInfoBuilder<TCustomForm>(L"TCustomForm", &TWinControl::StaticClassInfo())
+            .String(L"Caption", &TCustomForm::Caption, &TCustomForm::SetCaption)
+            .Enumeration(L"BorderStyle", FormBorderStyleInfo, &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle,
+                         TFormBorderStyle::bsSizeable)
+            .SetOf(L"BorderIcons", BorderIconInfo, &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons,
+                   TBorderIcons{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize})
+            .Enumeration(L"Position", PositionInfo, &TCustomForm::Position, &TCustomForm::SetPosition,
+                         TPosition::poDefaultPosOnly)
+            .Integer(L"ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth)
+            .Integer(L"ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight)
+            .Integer(L"PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch)
+            .Boolean(L"Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled, true)
+            .Method(L"OnCreate", &TCustomForm::GetOnCreate, &TCustomForm::SetOnCreate)
+            .Method(L"OnDestroy", &TCustomForm::GetOnDestroy, &TCustomForm::SetOnDestroy)
+            .Method(L"OnShow", &TCustomForm::GetOnShow, &TCustomForm::SetOnShow)
+            .Method(L"OnHide", &TCustomForm::GetOnHide, &TCustomForm::SetOnHide)
+            .Method(L"OnCloseQuery", &TCustomForm::GetOnCloseQuery, &TCustomForm::SetOnCloseQuery)
+            .Method(L"OnClose", &TCustomForm::GetOnClose, &TCustomForm::SetOnClose)
+            .Build();
+    return info;
+}
+
+const Classes::TClassInfo& TForm::StaticClassInfo()
+{
+    static const Classes::TClassInfo info =
+        TClassInfoBuilder<TForm>(L"TForm", &TCustomForm::StaticClassInfo()).Creatable().Build();
+    return info;
+}
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner)
+{
+    using enum Controls::TControlStyleItem;
+    SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks});
+    // A form starts hidden; Show, ShowModal or the application's Run puts it on the screen.
+    SetVisible(false);
+    SetBounds(0, 0, 320, 240);
+    SetColor(Graphics::clBtnFace);
+    SetParentFont(false);
+    if (Screen)
+        Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm()
+{
+    Destroying();
+    if (OnDestroy)
+        Classes::GuardedCall(this, [this] { OnDestroy(this); });
+    DestroyHandle();
+    if (Screen) {
+        Screen->RemoveForm(this);
+        if (Screen->ActiveForm() == this)
+            Screen->SetActiveForm(nullptr);
+    }
+}
+
+void TCustomForm::DoCreate()
+{
+    if (FCreateRaised)
+        return;
+    FCreateRaised = true;
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TCustomForm::Loaded()
+{
+    TWinControl::Loaded();
+    DoCreate();
+}
+
+void TCustomForm::CreateParams(TCreateParams& Params)
+{
+    TWinControl::CreateParams(Params);
+    Params.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    Params.ExStyle = 0;
+    if (!Enabled())
+        Params.Style |= WS_DISABLED;
+    // An owned window stays above its owner and goes with it.
+    auto* ownerForm = dynamic_cast<TCustomForm*>(Owner());
+    Params.WndParent = ownerForm && ownerForm->HandleAllocated() ? ownerForm->Handle() : nullptr;
+    if (!Params.WndParent && Application && Application->MainForm() && Application->MainForm() != this &&
+        Application->MainForm()->HandleAllocated())
+        Params.WndParent = Application->MainForm()->Handle();
+    bool menuIcons = true;
+    switch (FBorderStyle) {
+    case TFormBorderStyle::bsNone:
+        Params.Style |= WS_POPUP;
+        menuIcons = false;
+        break;
+    case TFormBorderStyle::bsSingle:
+        Params.Style |= WS_CAPTION;
+        break;
+    case TFormBorderStyle::bsSizeable:
+        Params.Style |= WS_CAPTION | WS_THICKFRAME;
+        break;
+    case TFormBorderStyle::bsDialog:
+        Params.Style |= WS_POPUP | WS_CAPTION;
+        Params.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+        break;
+    case TFormBorderStyle::bsToolWindow:
+        Params.Style |= WS_CAPTION;
+        Params.ExStyle |= WS_EX_TOOLWINDOW;
+        break;
+    case TFormBorderStyle::bsSizeToolWin:
+        Params.Style |= WS_CAPTION | WS_THICKFRAME;
+        Params.ExStyle |= WS_EX_TOOLWINDOW;
+        break;
+    }
+    if (menuIcons && FBorderIcons.Contains(TBorderIcon::biSystemMenu)) {
+        Params.Style |= WS_SYSMENU;
+        const bool minMaxAllowed = FBorderStyle != TFormBorderStyle::bsDialog &&
+                                   FBorderStyle != TFormBorderStyle::bsToolWindow &&
+                                   FBorderStyle != TFormBorderStyle::bsSizeToolWin;
+        if (minMaxAllowed && FBorderIcons.Contains(TBorderIcon::biMinimize))
+            Params.Style |= WS_MINIMIZEBOX;
+        if (minMaxAllowed && FBorderIcons.Contains(TBorderIcon::biMaximize))
+            Params.Style |= WS_MAXIMIZEBOX;
+        if (FBorderIcons.Contains(TBorderIcon::biHelp) &&
+            (!minMaxAllowed || !(Params.Style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))))
+            Params.ExStyle |= WS_EX_CONTEXTHELP;
+    }
+    if (!FPositioned && (FPosition == TPosition::poDefault || FPosition == TPosition::poDefaultPosOnly)) {
+        Params.X = CW_USEDEFAULT;
+        Params.Y = CW_USEDEFAULT;
+    }
+    Params.WindowClassStyle = CS_DBLCLKS;
+    Params.WindowClassIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
+}
+
+void TCustomForm::CreateWnd()
+{
+    TWinControl::CreateWnd();
+    if (FIcon)
+        SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FIcon));
+    // The system may have chosen the place (CW_USEDEFAULT) or changed the size.
+    UpdateBounds();
+    if (FScaled && !ComponentState().Contains(Classes::TComponentStateItem::csDesigning)) {
+        const int dpi = MonitorDpi();
+        if (dpi > 0 && dpi != FPixelsPerInch) {
+            const int designed = FPixelsPerInch;
+            ChangeScale(dpi, designed, true);
+            FPixelsPerInch = dpi;
+        }
+    }
+    Realign();
+}
+
+int TCustomForm::MonitorDpi()
+{
+    if (HandleAllocated())
+        if (const UINT dpi = GetDpiForWindow(Handle()); dpi > 0)
+            return static_cast<int>(dpi);
+    return Screen ? Screen->PixelsPerInch() : USER_DEFAULT_SCREEN_DPI;
+}
+
+void TCustomForm::SetPixelsPerInch(int value)
+{
+    if (value > 0)
+        FPixelsPerInch = value;
+}
+
+void TCustomForm::UpdateWindowStyle()
+{
+    if (!HandleAllocated())
+        return;
+    TCreateParams params;
+    CreateParams(params);
+    const LONG_PTR visible = GetWindowLongPtrW(Handle(), GWL_STYLE) & WS_VISIBLE;
+    SetWindowLongPtrW(Handle(), GWL_STYLE, static_cast<LONG_PTR>(params.Style) | visible);
+    SetWindowLongPtrW(Handle(), GWL_EXSTYLE, static_cast<LONG_PTR>(params.ExStyle));
+    SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Realign();
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle value)
+{
+    if (value == FBorderStyle)
+        return;
+    FBorderStyle = value;
+    UpdateWindowStyle();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons value)
+{
+    if (value == FBorderIcons)
+        return;
+    FBorderIcons = value;
+    UpdateWindowStyle();
+}
+
+void TCustomForm::SetIcon(HICON value)
+{
+    FIcon = value;
+    if (HandleAllocated())
+        SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(value));
+}
+
+TRect TCustomForm::GetClientRect() const
+{
+    if (HandleAllocated())
+        return TWinControl::GetClientRect();
+    // Before the window exists, the frame that the border style will give it.
+    TCreateParams params;
+    const_cast<TCustomForm*>(this)->CreateParams(params);
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
+    return TRect{0, 0, std::max(Width() - RectWidth(frame), 0), std::max(Height() - RectHeight(frame), 0)};
+}
+
+void TCustomForm::SetClientSize(int AWidth, int AHeight)
+{
+    const TRect client = GetClientRect();
+    SetBounds(Left(), Top(), Width() - RectWidth(client) + AWidth, Height() - RectHeight(client) + AHeight);
+}
+
+void TCustomForm::ChangeScale(int M, int D, bool isDpiChange)
+{
+    if (M == D || D == 0)
+        return;
+    // A top-level window keeps its place; its inside is scaled.
+    DisableAlign();
+    try {
+        ScaleMetrics(M, D);
+        Padding()->SetBounds(MulDiv(Padding()->Left(), M, D), MulDiv(Padding()->Top(), M, D),
+                             MulDiv(Padding()->Right(), M, D), MulDiv(Padding()->Bottom(), M, D));
+        const TRect client = GetClientRect();
+        SetClientSize(MulDiv(RectWidth(client), M, D), MulDiv(RectHeight(client), M, D));
+        ScaleControls(M, D, isDpiChange);
+    } catch (...) {
+        EnableAlign();
+        throw;
+    }
+    EnableAlign();
+}
+
+void TCustomForm::WMDpiChanged(TMessage& Message)
+{
+    const int dpi = LOWORD(Message.WParam);
+    if (FScaled && dpi > 0 && dpi != FPixelsPerInch) {
+        const int previous = FPixelsPerInch;
+        FPixelsPerInch = dpi;
+        ChangeScale(dpi, previous, true);
+    }
+    // The system's suggestion keeps the window under the pointer on the new monitor.
+    if (const auto* suggested = reinterpret_cast<const RECT*>(Message.LParam))
+        SetBounds(suggested->left, suggested->top, RectWidth(*suggested), RectHeight(*suggested));
+    Message.Result = 0;
+}
+
+void TCustomForm::ApplyPosition()
+{
+    TRect area{};
+    const TRect bounds = BoundsRect();
+    auto centreOn = [&](const TRect& r) {
+        const int left = r.left + (RectWidth(r) - Width()) / 2;
+        const int top = r.top + (RectHeight(r) - Height()) / 2;
+        // Keep the caption reachable on the monitor that shows the form.
+        const TRect work = Display::MonitorFromRect(r).WorkareaRect;
+        SetBounds(std::max(std::min(left, static_cast<int>(work.right) - Width()), static_cast<int>(work.left)),
+                  std::max(std::min(top, static_cast<int>(work.bottom) - Height()), static_cast<int>(work.top)),
+                  Width(), Height());
+    };
+    auto formCentre = [&](TCustomForm* other) {
+        if (other && other != this && other->HandleAllocated() && IsWindowVisible(other->Handle()))
+            centreOn(other->BoundsRect());
+        else
+            centreOn(Display::MonitorFromRect(bounds).WorkareaRect);
+    };
+    switch (FPosition) {
+    case TPosition::poScreenCenter:
+        area = Display::MonitorFromRect(bounds).WorkareaRect;
+        centreOn(area);
+        break;
+    case TPosition::poDesktopCenter:
+        centreOn(Display::DesktopRect());
+        break;
+    case TPosition::poMainFormCenter:
+        formCentre(Application ? Application->MainForm() : nullptr);
+        break;
+    case TPosition::poOwnerFormCenter: {
+        auto* ownerForm = dynamic_cast<TCustomForm*>(Owner());
+        formCentre(ownerForm ? ownerForm : (Application ? Application->MainForm() : nullptr));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool TCustomForm::Showing() const
+{
+    return Visible() && HandleAllocated() && IsWindowVisible(const_cast<TCustomForm*>(this)->Handle());
+}
+
+void TCustomForm::CMVisibleChanged(TMessage& Message)
+{
+    (void)Message;
+    if (Visible()) {
+        HandleNeeded();
+        if (!FPositioned) {
+            FPositioned = true;
+            ApplyPosition();
+        }
+        FFormState.Include(TFormStateItem::fsShowing);
+        DoShow();
+        ShowWindow(Handle(), SW_SHOWNORMAL);
+        FFormState.Exclude(TFormStateItem::fsShowing);
+        FFormState.Include(TFormStateItem::fsVisible);
+        return;
+    }
+    FFormState.Exclude(TFormStateItem::fsVisible);
+    if (HandleAllocated()) {
+        DoHide();
+        ShowWindow(Handle(), SW_HIDE);
+    }
+}
+
+void TCustomForm::DoShow()
+{
+    if (OnShow)
+        OnShow(this);
+}
+
+void TCustomForm::DoHide()
+{
+    if (OnHide)
+        OnHide(this);
+}
+
+void TCustomForm::Activate()
+{
+    if (OnActivate)
+        OnActivate(this);
+}
+
+void TCustomForm::Deactivate()
+{
+    if (OnDeactivate)
+        OnDeactivate(this);
+}
+
+void TCustomForm::SetFocus()
+{
+    if (!Visible() || !Enabled())
+        throw SysUtils::EInvalidOperation(L"Cannot focus a disabled or invisible window");
+    SetActiveWindow(Handle());
+    if (FActiveControl && FActiveControl->CanFocus())
+        FActiveControl->SetFocus();
+}
+
+void TCustomForm::SetActiveControl(TWinControl* value)
+{
+    if (value == FActiveControl)
+        return;
+    if (value && (!ContainsControl(value) || value == this))
+        throw SysUtils::EInvalidOperation(L"Invalid active control: it is not on this form");
+    FActiveControl = value;
+    if (value && FActive && value->CanFocus())
+        value->SetFocus();
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* Control)
+{
+    FActiveControl = Control;
+    return true;
+}
+
+void TCustomForm::DefocusControl(TWinControl* Control, bool Removing)
+{
+    if (!FActiveControl || !Control->ContainsControl(FActiveControl))
+        return;
+    const bool hadFocus = FActiveControl->Focused();
+    FActiveControl = Removing ? nullptr : FActiveControl;
+    // The focus must not stay on a window that goes or can no longer take it.
+    if (hadFocus && HandleAllocated())
+        ::SetFocus(Handle());
+    if (!Removing)
+        FActiveControl = nullptr;
+}
+
+void TCustomForm::FocusChanged(TMessage& Message)
+{
+    auto* control = reinterpret_cast<TWinControl*>(Message.LParam);
+    switch (Message.WParam) {
+    case Controls::FocusEntered:
+        SetFocusedControl(control);
+        break;
+    case Controls::FocusDisabled:
+        DefocusControl(control, false);
+        break;
+    case Controls::FocusRemoved:
+        DefocusControl(control, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TCustomForm::CMDialogKey(TMessage& Message)
+{
+    const Controls::TShiftState shift = Controls::KeyDataToShiftState(Message.LParam);
+    switch (Message.WParam) {
+    case VK_TAB:
+        if (shift.Contains(Controls::TShiftStateItem::ssCtrl) || shift.Contains(Controls::TShiftStateItem::ssAlt))
+            return;
+        SelectNext(FActiveControl, !shift.Contains(Controls::TShiftStateItem::ssShift), true);
+        Message.Result = 1;
+        return;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+        // Arrows move among the siblings of the focused control, tab stops or not.
+        if (FActiveControl && FActiveControl->Parent()) {
+            FActiveControl->Parent()->SelectNext(FActiveControl,
+                                                 Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN, false);
+            Message.Result = 1;
+        }
+        return;
+    default:
+        break;
+    }
+}
+
+void TCustomForm::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_CLOSE:
+        Close();
+        return;
+    case WM_ACTIVATE:
+        DefaultHandler(Message);
+        if (LOWORD(Message.WParam) != WA_INACTIVE) {
+            FActive = true;
+            if (Screen)
+                Screen->SetActiveForm(this);
+            Activate();
+            // The focus returns to where it was, or goes to the first control in tab order.
+            if (!FActiveControl || !FActiveControl->CanFocus())
+                FActiveControl = FindNextControl(nullptr, true, true, false);
+            if (FActiveControl && !IsIconic(Handle()))
+                ::SetFocus(FActiveControl->Handle());
+        } else {
+            FActive = false;
+            Deactivate();
+        }
+        return;
+    case WM_DPICHANGED:
+        WMDpiChanged(Message);
+        return;
+    case Controls::CM_DIALOGKEY:
+        CMDialogKey(Message);
+        return;
+    case Controls::CM_FOCUSCHANGED:
+        FocusChanged(Message);
+        return;
+    case Controls::CM_RELEASE:
+        delete this;
+        return;
+    default:
+        TWinControl::WndProc(Message);
+        return;
+    }
+}
+
+bool TCustomForm::CloseQuery()
+{
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TCustomForm::DoClose(TCloseAction& Action)
+{
+    if (OnClose)
+        OnClose(this, Action);
+}
+
+void TCustomForm::Close()
+{
+    if (FFormState.Contains(TFormStateItem::fsModal)) {
+        FModalResult = mrCancel;
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    TCloseAction action = TCloseAction::caHide;
+    DoClose(action);
+    if (action == TCloseAction::caNone)
+        return;
+    // Closing the main form ends the application's loop.
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    switch (action) {
+    case TCloseAction::caHide:
+        Hide();
+        break;
+    case TCloseAction::caMinimize:
+        if (HandleAllocated())
+            ShowWindow(Handle(), SW_MINIMIZE);
+        break;
+    case TCloseAction::caFree:
+        Release();
+        break;
+    default:
+        break;
+    }
+}
+
+void TCustomForm::CloseModal()
+{
+    TCloseAction action = TCloseAction::caNone;
+    if (CloseQuery()) {
+        action = TCloseAction::caHide;
+        DoClose(action);
+    }
+    if (action == TCloseAction::caNone)
+        FModalResult = mrNone;
+    else if (action == TCloseAction::caFree)
+        Release();
+}
+
+void TCustomForm::Release()
+{
+    PostMessageW(Handle(), Controls::CM_RELEASE, 0, 0);
+}
+
+TModalResult TCustomForm::ShowModal()
+{
+    if (Visible() || !Enabled() || FFormState.Contains(TFormStateItem::fsModal))
+        throw SysUtils::EInvalidOperation(L"Cannot make a visible window modal");
+    if (HWND capture = GetCapture()) {
+        SendMessageW(capture, WM_CANCELMODE, 0, 0);
+        ReleaseCapture();
+    }
+    const HWND activeBefore = GetActiveWindow();
+    const bool terminatedBefore = Application && Application->Terminated();
+    FFormState.Include(TFormStateItem::fsModal);
+    FModalResult = mrNone;
+    {
+        TThreadWindowsDisabled disabled(Handle());
+        try {
+            Show();
+            while (true) {
+                Application->HandleMessage();
+                if (Application->Terminated() && !terminatedBefore) {
+                    FModalResult = mrCancel;
+                    break;
+                }
+                if (FModalResult != mrNone) {
+                    CloseModal();
+                    if (FModalResult != mrNone)
+                        break;
+                }
+            }
+        } catch (...) {
+            FFormState.Exclude(TFormStateItem::fsModal);
+            Hide();
+            throw;
+        }
+        // The other windows come back before this one hides, so the activation returns to them.
+    }
+    Hide();
+    FFormState.Exclude(TFormStateItem::fsModal);
+    if (activeBefore && IsWindow(activeBefore))
+        SetActiveWindow(activeBefore);
+    return FModalResult;
 }
 
 // ---- start-up and shut-down ------------------------------------------------------------------
@@ -288,6 +949,11 @@ void InitApplication()
         Application = new TApplication(nullptr);
     if (!Screen)
         Screen = new TScreen(nullptr);
+}
+
+void RegisterClasses()
+{
+    TypInfo::RegisterClass(TForm::StaticClassInfo());
 }
 
 void DoneApplication()

@@ -207,6 +207,9 @@ public:
     HICON Icon() const { return FIcon; }
     void SetIcon(HICON value);
     TFormState FormState() const { return FFormState; }
+    // Raises OnCreate, once: after a description was read into the form (Loaded), or by
+    // Application.CreateForm for a form made in code.
+    void DoCreate();
 
     // Focus inside the form: the control that has it or gets it when the form is activated.
     TWinControl* ActiveControl() const { return FActiveControl; }
@@ -274,7 +277,8 @@ protected:
 
 private:
     void UpdateWindowStyle();
-    void ApplyShown(bool show);
+    void FocusChanged(TMessage& Message);
+    void CloseModal();
 
     TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
     TBorderIcons FBorderIcons{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize};
@@ -286,6 +290,7 @@ private:
     TWinControl* FActiveControl = nullptr;
     bool FActive = false;
     bool FPositioned = false;
+    bool FCreateRaised = false;
     TModalResult FModalResult = mrNone;
 };
 

@@ -133,7 +133,8 @@ const TClassInfo& FXWindowsControl::StaticClassInfo()
             .Float(L"Opacity", &C::Opacity, &C::SetOpacity, FXPercent{100})
             .Record(L"AbsoluteRect", &C::AbsoluteRect, nullptr)
             .Record(L"ClientRect", &C::ClientRect, nullptr)
-            .Record(L"ContentRect", [](const C& c) { return const_cast<C&>(c).ContentRect(); }, nullptr)
+            .Record(
+                L"ContentRect", [](const C& c) { return const_cast<C&>(c).ContentRect(); }, nullptr)
             .Class(L"InnerMarginsFill", FXSideValues::StaticClassInfo(), &C::InnerMarginsFill, &C::SetInnerMarginsFill)
             .Class(L"MarginsFill", FXSideValues::StaticClassInfo(), &C::MarginsFill, &C::SetMarginsFill)
             .String(L"Hint", &C::Hint, &C::SetHint)
@@ -179,7 +180,7 @@ FXWindowsControl::FXWindowsControl(TComponent* AOwner) : FXCustomControl(AOwner)
     SetTabStop(true);
     SetParentColor(false);
     SetControlStyle(ControlStyle() + Cl::Controls::TControlStyle{Cl::Controls::TControlStyleItem::csCaptureMouse,
-                                                                  Cl::Controls::TControlStyleItem::csOpaque});
+                                                                 Cl::Controls::TControlStyleItem::csOpaque});
     Brush()->SetStyle(Cl::Graphics::TBrushStyle::bsClear);
 
     FSize = std::make_unique<FXControlSize>(this);

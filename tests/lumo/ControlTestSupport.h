@@ -1,0 +1,181 @@
+#pragma once
+// Fixtures for the framework's controls: the application, a theme manager fixed to the light theme
+// and the default accent, a borderless form at the screen's top-left corner, probe controls that
+// count what the control base does to them, and pixels read from bitmaps and from the screen.
+
+#include "Cl.Controls.h"
+#include "Cl.Forms.h"
+#include "Cl.Graphics.h"
+#include "Lumo.Controls.h"
+#include "Lumo.ThemeManager.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <optional>
+#include <vector>
+
+namespace ControlTests {
+
+using Cl::Graphics::TColor;
+using Lumo::Controls::FXContainerWindowsControl;
+using Lumo::Controls::FXWindowsControl;
+using Lumo::Types::FXRedrawFlags;
+
+constexpr TColor DefaultAccent = 0xD47800;
+
+// Handles every waiting message a few times over (posted messages may post more).
+inline void Pump()
+{
+    for (int round = 0; round < 5; ++round) {
+        Cl::Forms::Application->ProcessMessages();
+        Sleep(2);
+    }
+}
+
+// The colour of a bitmap's pixel, red in the lowest byte.
+inline TColor PixelOf(Cl::Graphics::TBitmap* bitmap, int x, int y)
+{
+    return static_cast<TColor>(GetPixel(bitmap->Canvas()->Handle(), x, y));
+}
+
+// The colour the screen shows at (x, y), copied from the screen's device context.
+inline TColor ScreenPixel(int x, int y)
+{
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1, 1);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, 1, 1, screen, x, y, SRCCOPY);
+    const COLORREF color = GetPixel(memory, 0, 0);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return static_cast<TColor>(color);
+}
+
+// Where a control's client point lies on the screen.
+inline POINT OnScreen(Cl::Controls::TControl* control, int x, int y)
+{
+    return control->ClientToScreen(POINT{x, y});
+}
+
+// A framework control that paints one colour (or, without one, what lies behind it) and counts
+// what the control base asks of it.
+template <class TBase> class TProbeOf : public TBase {
+public:
+    explicit TProbeOf(Cl::Classes::TComponent* AOwner, std::optional<TColor> Fill = std::nullopt)
+        : TBase(AOwner), FFill(Fill)
+    {
+    }
+
+    void SetFill(std::optional<TColor> Fill) { FFill = Fill; }
+    void SetAutoFocusLine(bool Value) { TBase::SetAutoFocusLine(Value); }
+
+    int Paints = 0;
+    int BoundsUpdates = 0;
+    int Invalidates = 0;
+    int ThemeUpdates = 0;
+    std::vector<FXRedrawFlags> Redraws;
+    std::vector<UINT> Messages;
+
+    using TBase::Redraw;
+    void Redraw(FXRedrawFlags Flags) override
+    {
+        Redraws.push_back(Flags);
+        TBase::Redraw(Flags);
+    }
+    void Invalidate() override
+    {
+        ++Invalidates;
+        TBase::Invalidate();
+    }
+    void UpdateTheme(bool UpdateChildren) override
+    {
+        ++ThemeUpdates;
+        TBase::UpdateTheme(UpdateChildren);
+    }
+    void ResetCounts()
+    {
+        Paints = BoundsUpdates = Invalidates = ThemeUpdates = 0;
+        Redraws.clear();
+        Messages.clear();
+    }
+
+protected:
+    void PaintBuffer() override
+    {
+        ++Paints;
+        TBase::DrawBackground(false);
+        if (FFill) {
+            Cl::Graphics::TCanvas* canvas = TBase::Buffer();
+            canvas->Brush()->SetColor(*FFill);
+            canvas->FillRect(canvas->ClipRect());
+        }
+        TBase::PaintBuffer();
+    }
+    void BoundsUpdated() override
+    {
+        ++BoundsUpdates;
+        TBase::BoundsUpdated();
+    }
+    void WndProc(Cl::Controls::TMessage& Message) override
+    {
+        if (Message.Msg >= 0x500 && Message.Msg < 0x900)
+            Messages.push_back(Message.Msg);
+        TBase::WndProc(Message);
+    }
+
+private:
+    std::optional<TColor> FFill;
+};
+
+using TProbe = TProbeOf<FXWindowsControl>;
+using TProbeContainer = TProbeOf<FXContainerWindowsControl>;
+
+class ControlFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Cl::Forms::InitApplication();
+        Lumo::ThemeManager::InitializeUnit();
+        auto* manager = Lumo::ThemeManager::ThemeManager;
+        // Whatever the desktop says, and whatever other tests write meanwhile: light, default accent.
+        manager->SetDarkThemeMode(Lumo::Types::FXDarkSetting::ForceLight);
+        manager->SetAccentColor(DefaultAccent);
+        Form = new Cl::Forms::TForm(nullptr);
+        Form->SetBorderStyle(Cl::Forms::TFormBorderStyle::bsNone);
+        Form->SetPosition(Cl::Forms::TPosition::poDesigned);
+        Form->SetBounds(0, 0, 400, 300);
+        Form->SetColor(Cl::Graphics::clBlack);
+    }
+    void TearDown() override
+    {
+        delete Form;
+        Form = nullptr;
+        Lumo::ThemeManager::FinalizeUnit();
+    }
+
+    // Shows the form on top of everything and lets every window paint.
+    void ShowForm()
+    {
+        Form->Show();
+        SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        Pump();
+    }
+
+    // A control of the probe kind, owned by the form and placed in Parent.
+    template <class T = TProbe, class... Args> T* Make(Cl::Controls::TWinControl* Parent, RECT Bounds, Args&&... args)
+    {
+        auto* control = new T(Form, std::forward<Args>(args)...);
+        control->SetBounds(Bounds.left, Bounds.top, Bounds.right - Bounds.left, Bounds.bottom - Bounds.top);
+        control->SetParent(Parent);
+        return control;
+    }
+
+    Cl::Forms::TForm* Form = nullptr;
+};
+
+} // namespace ControlTests
