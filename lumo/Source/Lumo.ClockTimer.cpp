@@ -3,6 +3,7 @@
 #include "Lumo.Animation.Main.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Lumo::ClockTimer {
 
@@ -17,6 +18,14 @@ std::uint64_t Now()
     return Animation::Main::AnimationTimer().NowMs();
 }
 
+// The enabled timers of this thread; a window timer only ever ticks on its own thread.
+thread_local std::vector<FXClockTimer*> RunningTimers;
+
+void Forget(FXClockTimer* Timer)
+{
+    std::erase(RunningTimers, Timer);
+}
+
 } // namespace
 
 FXClockTimer::FXClockTimer() : FPoll(std::make_unique<Cl::ExtCtrls::TTimer>(nullptr))
@@ -26,17 +35,32 @@ FXClockTimer::FXClockTimer() : FPoll(std::make_unique<Cl::ExtCtrls::TTimer>(null
     FPoll->SetOnTimer([this](Cl::Classes::TObject*) { CheckElapsed(); });
 }
 
-FXClockTimer::~FXClockTimer() = default;
+FXClockTimer::~FXClockTimer()
+{
+    Forget(this);
+}
+
+void FXClockTimer::CheckAllElapsed()
+{
+    // A tick may stop, start or destroy timers: each one is looked up again before its turn.
+    const std::vector<FXClockTimer*> timers = RunningTimers;
+    for (FXClockTimer* timer : timers)
+        if (std::find(RunningTimers.begin(), RunningTimers.end(), timer) != RunningTimers.end())
+            timer->CheckElapsed();
+}
 
 void FXClockTimer::SetEnabled(bool Value)
 {
     if (Value == FEnabled)
         return;
     FEnabled = Value;
-    if (Value)
+    if (Value) {
+        RunningTimers.push_back(this);
         Restart();
-    else
+    } else {
+        Forget(this);
         FPoll->SetEnabled(false);
+    }
 }
 
 void FXClockTimer::SetInterval(std::uint32_t Value)

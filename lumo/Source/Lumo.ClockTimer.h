@@ -31,6 +31,9 @@ public:
 
     // Raises OnTimer when the interval has passed on the clock since the last start or tick.
     void CheckElapsed();
+    // CheckElapsed on every enabled timer of the calling thread, now: whoever steps a stand-in
+    // clock sees the ticks that are due at once instead of waiting for the next look.
+    static void CheckAllElapsed();
 
 private:
     void Restart();
