@@ -768,7 +768,9 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
         UpdateAnchorRules();
     if (sizeChanged)
         Resize();
-    RequestAlign();
+    // Moved by hand past an equal, it goes first among them.
+    if (FParent)
+        FParent->AlignControl(this);
 }
 
 TRect TControl::GetClientRect() const
@@ -816,7 +818,8 @@ void TControl::SetAlign(TAlign value)
     // The anchors follow the alignment unless somebody chose them.
     if (!Reading() && FAnchors == AnchorsOfAlign(old))
         FAnchors = AnchorsOfAlign(value);
-    RequestAlign();
+    if (FParent)
+        FParent->AlignControl(nullptr);
 }
 
 void TControl::SetAnchors(TAnchors value)
@@ -875,7 +878,7 @@ void TControl::UpdateAnchorRules()
 void TControl::RequestAlign()
 {
     if (FParent)
-        FParent->AlignControl(this);
+        FParent->AlignControl(nullptr);
 }
 
 void TControl::Resize()
@@ -1417,11 +1420,7 @@ void TWinControl::CreateWnd()
                 above = sibling->FHandle.Get();
                 break;
             }
-        if (above == HWND_TOP)
-            SetWindowPos(FHandle.Get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        else
-            SetWindowPos(FHandle.Get(), GetWindow(above, GW_HWNDPREV) ? GetWindow(above, GW_HWNDPREV) : HWND_TOP, 0, 0,
-                         0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowPos(FHandle.Get(), above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     for (TControl* child : FControls)
         if (auto* windowed = dynamic_cast<TWinControl*>(child); windowed && !windowed->HandleAllocated())
@@ -1502,7 +1501,9 @@ void TWinControl::InsertControl(TControl* AControl)
     if (!FControlState.Contains(TControlStateItem::csAligning))
         AControl->UpdateAnchorRules();
     AControl->Invalidate();
-    AlignControl(AControl);
+    // A newcomer takes its place after its equals, so controls aligned alike stack in the order they
+    // were inserted.
+    AlignControl(nullptr);
 }
 
 void TWinControl::RemoveControl(TControl* AControl)
@@ -1588,11 +1589,10 @@ void TWinControl::SetChildOrder(TControl* Child, int Order)
         HWND after = HWND_TOP;
         if (Order == 0)
             after = HWND_BOTTOM;
-        else if (Order < static_cast<int>(FControls.size()) - 1)
+        else
             for (size_t i = static_cast<size_t>(Order) + 1; i < FControls.size(); ++i)
                 if (auto* next = dynamic_cast<TWinControl*>(FControls[i]); next && next->HandleAllocated()) {
-                    HWND previous = GetWindow(next->FHandle.Get(), GW_HWNDPREV);
-                    after = previous ? previous : HWND_TOP;
+                    after = next->FHandle.Get(); // just below the next one up
                     break;
                 }
         SetWindowPos(windowed->FHandle.Get(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -1863,7 +1863,9 @@ void TWinControl::UpdateBounds()
         UpdateAnchorRules();
     if (sizeChanged)
         Resize();
-    RequestAlign();
+    // Moved by hand past an equal, it goes first among them.
+    if (FParent)
+        FParent->AlignControl(this);
 }
 
 void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)

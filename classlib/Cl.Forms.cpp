@@ -370,6 +370,7 @@ const Classes::TClassInfo& TCustomForm::StaticClassInfo()
     static const Classes::TClassInfo info =
         TClassInfoBuilder<TCustomForm>(L"TCustomForm", &TWinControl::StaticClassInfo())
             .String(L"Caption", &TCustomForm::Caption, &TCustomForm::SetCaption)
+            .Boolean(L"Visible", &TCustomForm::Visible, &TCustomForm::SetVisible, false)
             .Enumeration(L"BorderStyle", FormBorderStyleInfo, &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle,
                          TFormBorderStyle::bsSizeable)
             .SetOf(L"BorderIcons", BorderIconInfo, &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons,

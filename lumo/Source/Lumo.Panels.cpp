@@ -55,6 +55,7 @@ const TClassInfo& FXPanel::StaticClassInfo()
             .Integer(L"AccentLineWidth", &C::AccentLineWidth, &C::SetAccentLineWidth)
             .Boolean(L"ShowCaption", &C::ShowCaption, &C::SetShowCaption, false)
             .Boolean(L"ParentColor", &C::ParentColor, &C::SetParentColor, true)
+            .Class(L"Canvas", Cl::Graphics::TCanvas::StaticClassInfo(), &C::Canvas, nullptr)
             .Creatable()
             .Build();
     return info;

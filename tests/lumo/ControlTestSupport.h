@@ -40,9 +40,23 @@ inline TColor PixelOf(Cl::Graphics::TBitmap* bitmap, int x, int y)
     return static_cast<TColor>(GetPixel(bitmap->Canvas()->Handle(), x, y));
 }
 
-// The colour the screen shows at (x, y), copied from the screen's device context.
+// Drawing on a window reaches the screen a little later (the platform may flush window surfaces
+// only between messages): let the message loop run for a while.
+inline void SettleScreen()
+{
+    GdiFlush();
+    const ULONGLONG until = GetTickCount64() + 150;
+    while (GetTickCount64() < until) {
+        Cl::Forms::Application->ProcessMessages();
+        Sleep(10);
+    }
+}
+
+// The colour the screen shows at (x, y), copied from the screen's device context once what was
+// drawn has settled.
 inline TColor ScreenPixel(int x, int y)
 {
+    SettleScreen();
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 1, 1);
@@ -148,7 +162,9 @@ protected:
         Form = new Cl::Forms::TForm(nullptr);
         Form->SetBorderStyle(Cl::Forms::TFormBorderStyle::bsNone);
         Form->SetPosition(Cl::Forms::TPosition::poDesigned);
-        Form->SetBounds(0, 0, 400, 300);
+        // Off the screen unless a test reads the screen: test processes run side by side on one
+        // display, and only one at a time may show what it reads.
+        Form->SetBounds(-3000, 0, 400, 300);
         Form->SetColor(Cl::Graphics::clBlack);
     }
     void TearDown() override
@@ -156,11 +172,31 @@ protected:
         delete Form;
         Form = nullptr;
         Lumo::ThemeManager::FinalizeUnit();
+        if (FScreen) {
+            ReleaseMutex(FScreen);
+            CloseHandle(FScreen);
+        }
     }
 
-    // Shows the form on top of everything and lets every window paint.
+    // Makes the form's windows, hidden, so every control paints into its buffers: nothing on the
+    // shared display moves or takes the activation.
     void ShowForm()
     {
+        Form->HandleNeeded();
+        Pump();
+    }
+
+    // Shows the form on the screen, in the corner no centred or cascaded window reaches, on top of
+    // everything, for as long as the test runs; other tests that read the screen wait meanwhile.
+    void ShowFormOnScreen()
+    {
+        if (!FScreen) {
+            FScreen = CreateMutexW(nullptr, FALSE, L"Local\\QuillsUninstallerScreenTests");
+            ASSERT_NE(FScreen, nullptr);
+            const DWORD wait = WaitForSingleObject(FScreen, 60000);
+            ASSERT_TRUE(wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) << "another test holds the screen";
+        }
+        Form->SetBounds(1280 - Form->Width(), 1024 - Form->Height(), Form->Width(), Form->Height());
         Form->Show();
         SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         Pump();
@@ -176,6 +212,9 @@ protected:
     }
 
     Cl::Forms::TForm* Form = nullptr;
+
+private:
+    HANDLE FScreen = nullptr;
 };
 
 } // namespace ControlTests

@@ -49,16 +49,6 @@ void PostKey(HWND window, WORD key)
     Pump();
 }
 
-void PostClick(HWND window, int x, int y)
-{
-    const LPARAM at = MAKELPARAM(x, y);
-    PostMessageW(window, WM_MOUSEMOVE, 0, at);
-    Pump();
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(window, WM_LBUTTONUP, 0, at);
-    Pump();
-}
-
 } // namespace
 
 // ---- opacity ---------------------------------------------------------------------------------------
@@ -104,7 +94,7 @@ TEST_F(ControlFixture, NestedOpacitiesGiveTheBytesTheyDrawWith)
         }
         auto* child = Make(host, Bounds(20, 20, 60, 60), White);
         child->SetOpacity(c.ChildOpacity);
-        ShowForm();
+        ShowFormOnScreen();
 
         EXPECT_FLOAT_EQ(child->EffectiveOpacity(), c.Byte == 32 ? 12.5f : 50.0f);
         TBitmap target(60, 60);
@@ -136,8 +126,26 @@ TEST_F(ControlFixture, SiblingsSharingOnlyAnEdgeStayApart)
 
         upper->ResetCounts();
         lower->SetBounds(0, 10, 100, 90);
-        EXPECT_EQ(upper->Paints, c.Overlap ? 1 : 0);
+        // Overlapping, it is redrawn for the old place and again for the new one.
+        EXPECT_EQ(upper->Paints, c.Overlap ? 2 : 0);
         delete parent;
+    }
+}
+
+// A sibling below is drawn into the background with its own framework children over it, each part
+// where it lies; what no sibling covers comes from the parent.
+TEST_F(ControlFixture, SiblingsBelowAreDrawnWithTheirChildren)
+{
+    constexpr TColor Green = 0x00FF00;
+    auto* parent = Make<TProbeContainer>(Form, Bounds(0, 0, 300, 100), Black);
+    auto* lower = Make<TProbeContainer>(parent, Bounds(0, 0, 150, 100), Red);
+    Make(lower, Bounds(100, 0, 40, 100), Green);
+    auto* upper = Make(parent, Bounds(90, 0, 100, 100));
+    ShowForm();
+    for (auto [x, color] :
+         {std::pair{5, Red}, std::pair{20, Green}, std::pair{49, Green}, std::pair{55, Red}, std::pair{80, Black}}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(PixelOf(upper->BackgroundBitmap(), x, 50), color);
     }
 }
 
@@ -233,6 +241,38 @@ TEST_F(ControlFixture, RedrawOfAControlThatIsNotReadyDoesNothingUnlessForced)
     control->Redraw(FXRedrawFlags{FXRedrawFlag::RedrawBuffer, FXRedrawFlag::Force});
     EXPECT_EQ(control->Paints, 1);
     EXPECT_EQ(PixelOf(control->FrontBuffer(), 10, 10), White);
+}
+
+// Nothing paints before the window exists or while a description is being read; making the window
+// brings the first picture, and the end of reading lets the next change paint.
+TEST_F(ControlFixture, PhasesDecideWhetherAControlPaints)
+{
+    auto* control = Make(Form, Bounds(0, 0, 50, 50), White);
+    control->SetOpacity(60);
+    EXPECT_EQ(control->Paints, 0);
+    ShowForm();
+    EXPECT_GE(control->Paints, 1);
+    EXPECT_EQ(PixelOf(control->FrontBuffer(), 5, 5), White);
+
+    control->ResetCounts();
+    control->SetReading(true);
+    control->SetOpacity(30);
+    control->SetBounds(5, 5, 60, 60);
+    control->SetTransparent(false);
+    control->Redraw();
+    control->Invalidate();
+    EXPECT_EQ(control->Paints, 0);
+    EXPECT_EQ(control->Opacity(), 30);
+    control->SetReading(false);
+    control->SetOpacity(40);
+    EXPECT_EQ(control->Paints, 1);
+    EXPECT_EQ(control->FrontBuffer()->Width(), 60);
+
+    // Taken out of its parent it is detached and paints nothing.
+    control->ResetCounts();
+    control->SetParent(nullptr);
+    control->Redraw();
+    EXPECT_EQ(control->Paints, 0);
 }
 
 TEST_F(ControlFixture, SetBoundsWithTheCurrentValuesRedrawsNothing)
@@ -355,22 +395,54 @@ protected:
         Second = Make(Form, Bounds(10, 100, 80, 40), White);
         for (auto* control : {First, Second})
             control->SetAutoFocusLine(true);
-        ShowForm();
-        First->SetFocus();
-        Pump();
+        ShowFormOnScreen();
     }
 
-    // The screen shows the focus line's top edge in the middle of the control (the 2-pixel pen
-    // straddles the first row).
-    static bool ShowsLine(TProbe* control)
+    // Other test processes share the display, and a window one of them shows takes the activation
+    // (and with it the focus) from this form. A scenario that lost the activation on the way says
+    // nothing and runs again.
+    template <class F> void WhileActive(F&& scenario)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            SetForegroundWindow(Form->Handle());
+            Pump();
+            First->SetFocus();
+            Pump();
+            if (GetForegroundWindow() != Form->Handle())
+                continue;
+            const auto checks = scenario();
+            if (GetForegroundWindow() == Form->Handle()) {
+                checks();
+                return;
+            }
+        }
+        FAIL() << "the form never kept the activation";
+    }
+
+    // The focus line's top edge in the middle of the control (the 2-pixel pen straddles the first
+    // row), as drawn on the control's window, or as the screen shows it.
+    static bool ShowsLine(TProbe* control, bool onScreen = false)
     {
         const TColor line = Lumo::ThemeManager::ThemeManager->SystemColor->ForeGround();
+        HDC dc = GetDC(control->Handle());
+        bool found = false;
         for (int y : {0, 1}) {
             const POINT at = OnScreen(control, control->Width() / 2, y);
-            if (ScreenPixel(at.x, at.y) == line)
-                return true;
+            const TColor pixel =
+                onScreen ? ScreenPixel(at.x, at.y) : static_cast<TColor>(GetPixel(dc, control->Width() / 2, y));
+            found = found || pixel == line;
         }
-        return false;
+        ReleaseDC(control->Handle(), dc);
+        return found;
+    }
+
+    // A click as the window gets it: the pointer arrives, the left button goes down and up.
+    static void Click(TProbe* control)
+    {
+        const LPARAM at = MAKELPARAM(40, 20);
+        SendMessageW(control->Handle(), WM_MOUSEMOVE, 0, at);
+        SendMessageW(control->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(control->Handle(), WM_LBUTTONUP, 0, at);
     }
 
     TProbe* First = nullptr;
@@ -379,23 +451,41 @@ protected:
 
 TEST_F(FocusFixture, TabShowsTheFocusLineAndAClickRemovesIt)
 {
-    ASSERT_TRUE(First->Focused());
-    EXPECT_FALSE(ShowsLine(First));
-    PostKey(First->Handle(), VK_TAB);
-    ASSERT_TRUE(Second->Focused());
-    EXPECT_TRUE(ShowsLine(Second));
-    EXPECT_FALSE(ShowsLine(First));
-    PostClick(Second->Handle(), 40, 20);
-    EXPECT_TRUE(Second->Focused());
-    EXPECT_FALSE(ShowsLine(Second));
+    WhileActive([this] {
+        const bool before = ShowsLine(Second);
+        PostKey(First->Handle(), VK_TAB);
+        const bool moved = Second->Focused();
+        const bool shown = ShowsLine(Second);
+        const bool left = ShowsLine(First);
+        const bool onScreen = ShowsLine(Second, true);
+        Click(Second);
+        const bool kept = Second->Focused();
+        const bool removed = !ShowsLine(Second);
+        return [=] {
+            EXPECT_FALSE(before);
+            EXPECT_TRUE(moved);
+            EXPECT_TRUE(shown);
+            EXPECT_FALSE(left);
+            EXPECT_TRUE(onScreen);
+            EXPECT_TRUE(kept);
+            EXPECT_TRUE(removed);
+        };
+    });
 }
 
 TEST_F(FocusFixture, ClickingAnUnfocusedControlFocusesItWithoutTheLine)
 {
-    PostClick(Second->Handle(), 40, 20);
-    EXPECT_TRUE(Second->Focused());
-    EXPECT_EQ(Second->InteractionState(), Lumo::Types::FXControlState::Hover);
-    EXPECT_FALSE(ShowsLine(Second));
+    WhileActive([this] {
+        Click(Second);
+        const bool focused = Second->Focused();
+        const auto state = Second->InteractionState();
+        const bool line = ShowsLine(Second);
+        return [=] {
+            EXPECT_TRUE(focused);
+            EXPECT_EQ(state, Lumo::Types::FXControlState::Hover);
+            EXPECT_FALSE(line);
+        };
+    });
 }
 
 TEST_F(FocusFixture, CatchTabKeepsTheFocus)
@@ -404,19 +494,19 @@ TEST_F(FocusFixture, CatchTabKeepsTheFocus)
          {std::pair{FXFocusFlags{FXFocusFlag::CatchTab}, true}, std::pair{FXFocusFlags{FXFocusFlag::CatchLeft}, false},
           std::pair{FXFocusFlags{}, false}}) {
         SCOPED_TRACE(flags.Bits());
-        First->SetFocus();
-        Pump();
         First->SetFocusFlags(flags);
-        PostKey(First->Handle(), VK_TAB);
-        EXPECT_EQ(First->Focused(), stays);
+        WhileActive([this, stays = stays] {
+            PostKey(First->Handle(), VK_TAB);
+            const bool kept = First->Focused();
+            return [=] { EXPECT_EQ(kept, stays); };
+        });
     }
 }
 
 TEST_F(FocusFixture, InteractionStateFollowsThePointerAndTheButton)
 {
     const LPARAM at = MAKELPARAM(20, 20);
-    PostMessageW(First->Handle(), WM_MOUSEMOVE, 0, at);
-    Pump();
+    SendMessageW(First->Handle(), WM_MOUSEMOVE, 0, at);
     EXPECT_EQ(First->InteractionState(), Lumo::Types::FXControlState::Hover);
     SendMessageW(First->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     EXPECT_EQ(First->InteractionState(), Lumo::Types::FXControlState::Press);

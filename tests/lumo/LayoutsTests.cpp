@@ -70,7 +70,7 @@ TEST_F(ControlFixture, ContentLayoutPaintsTheInteriorButReportsTheBackground)
     auto* layout = Make<FXLayout>(Form, Bounds(0, 0, 100, 100));
     auto* child = Make<Lumo::TextBox::FXTextBox>(layout, Bounds(60, 60, 30, 30));
     child->SetText(L"");
-    ShowForm();
+    ShowFormOnScreen();
     EXPECT_EQ(PixelOf(layout->FrontBuffer(), 10, 10), LightBackground);
     layout->SetBackgroundColor(FXBackgroundColor::Content);
     EXPECT_EQ(PixelOf(layout->FrontBuffer(), 10, 10), LightInterior);
@@ -111,7 +111,7 @@ TEST_F(ControlFixture, KeepSolidMakesATransparentLayoutOpaque)
     auto* parent = Make<TProbeContainer>(Form, Bounds(0, 0, 200, 200), 0x0000FF);
     auto* layout = Make<FXLayout>(parent, Bounds(20, 20, 100, 100));
     layout->SetTransparent(true);
-    ShowForm();
+    ShowFormOnScreen();
     EXPECT_EQ(PixelOf(layout->FrontBuffer(), 10, 10), 0x0000FF);
     layout->SetKeepSolid(true);
     EXPECT_TRUE(layout->Transparent());
@@ -126,8 +126,7 @@ TEST_F(ControlFixture, HoveringAndPressingNeverRepaintALayout)
     ShowForm();
     const int before = layout->Paints;
     const LPARAM at = MAKELPARAM(30, 30);
-    PostMessageW(layout->Handle(), WM_MOUSEMOVE, 0, at);
-    Pump();
+    SendMessageW(layout->Handle(), WM_MOUSEMOVE, 0, at);
     EXPECT_EQ(layout->InteractionState(), Lumo::Types::FXControlState::Hover);
     SendMessageW(layout->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     EXPECT_EQ(layout->InteractionState(), Lumo::Types::FXControlState::Press);
@@ -154,7 +153,7 @@ TEST_F(ControlFixture, PanelDrawsItsAccentLineAsAPillAtTheLeft)
     panel->SetBounds(0, 0, 120, 100);
     panel->SetParent(Form);
     panel->SetAccentLine(true);
-    ShowForm();
+    ShowFormOnScreen();
     const TColor accent = panel->DrawColors()->Accent();
     EXPECT_EQ(accent, DefaultAccent);
     struct TCase {

@@ -195,14 +195,26 @@ TEST_F(TextBoxFixture, WrappedParagraphIsLaidOutLineByLine)
     EXPECT_EQ(linesWithInk.size(), lines.size());
 }
 
-TEST_F(TextBoxFixture, WrappedAutoSizeWithAMarginStaysPut)
+// Wrapping is measured at the box's width, so the width stays and the height holds the lines and
+// the margins; a padding or a text margin must not make every resize grow or shrink the box again.
+TEST_F(TextBoxFixture, WrappedAutoSizeWithMarginsAndPaddingStaysPut)
 {
     auto* box = MakeBox(Paragraph, Bounds(10, 10, 250, 30));
-    box->SetInnerMargin(4);
     box->SetWordWrap(true);
+    box->SetInnerMargin(4);
+    box->PaddingFill()->SetLeft(6);
     ShowForm();
     const RECT settled = box->BoundsRect();
     EXPECT_EQ(settled.right - settled.left, 250);
+    TBitmap scratch(1, 1);
+    scratch.Canvas()->Font()->Assign(box->Font());
+    RECT inner = box->ClientRect();
+    InflateRect(&inner, -4, -4);
+    const auto lines = Lumo::Graphics::WrapTextLines(scratch.Canvas(), Paragraph, inner);
+    int height = 0;
+    for (const auto& line : lines)
+        height += Lumo::Graphics::GetLineHeight(scratch.Canvas(), line);
+    EXPECT_EQ(settled.bottom - settled.top, height + 8);
     box->UpdateAutoSize();
     box->UpdateAutoSize();
     EXPECT_EQ(box->BoundsRect().right, settled.right);
@@ -259,7 +271,7 @@ TEST_F(TextBoxFixture, TextTakesTheThemesColours)
 {
     auto* box = MakeBox(L"WWW", Bounds(10, 10, 100, 40));
     box->Font()->SetHeight(32);
-    ShowForm();
+    ShowFormOnScreen();
     auto colours = [box] {
         std::set<TColor> seen;
         for (int y = 0; y < box->Height(); ++y)
@@ -297,8 +309,7 @@ TEST_F(TextBoxFixture, HoverNeverRepaintsATextBox)
     ShowForm();
     int paints = 0;
     box->SetOnPaintBuffer([&paints](Cl::Classes::TObject*) { ++paints; });
-    PostMessageW(box->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
-    Pump();
+    SendMessageW(box->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
     EXPECT_EQ(box->InteractionState(), Lumo::Types::FXControlState::Hover);
     EXPECT_EQ(paints, 0);
 }

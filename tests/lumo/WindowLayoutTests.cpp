@@ -48,51 +48,53 @@ protected:
         Cover->SetAlign(TAlign::alLeft);
         Cover->SetParent(Form);
 
-        TitleBar = Layout(Form, TAlign::alTop, 734, 22);
+        TitleBar = Layout(Form, TAlign::alTop, 0, 0, 734, 22);
         TitleBar->SetAlignWithMargins(false);
 
-        Main = Layout(Form, TAlign::alClient, 458, 399);
+        Main = Layout(Form, TAlign::alClient, 256, 42, 458, 399);
         Main->MarginsFill()->SetHorizontal(20);
         Main->MarginsFill()->SetVertical(20);
-        Panels = Layout(Main, TAlign::alClient, 458, 359);
-        Buttons = Layout(Main, TAlign::alBottom, 458, 35);
+        Panels = Layout(Main, TAlign::alClient, 0, 0, 458, 359);
+        Buttons = Layout(Main, TAlign::alBottom, 0, 364, 458, 35);
         Buttons->MarginsFill()->SetTop(5);
-        Next = Layout(Buttons, TAlign::alRight, 140, 35);
+        Next = Layout(Buttons, TAlign::alRight, 318, 0, 140, 35);
         Next->SetTag(2);
 
         // The pages in the order the description creates them; the welcome page comes last.
         for (int page : {3, 4, 2, 5, 1}) {
-            FXLayout* layout = Layout(Panels, TAlign::alClient, 458, 359);
+            FXLayout* layout = Layout(Panels, TAlign::alClient, 0, 0, 458, 359);
             layout->SetTag(page);
             Pages.push_back(layout);
         }
         Welcome = Pages.back();
-        Header = Layout(Welcome, TAlign::alTop, 458, 70);
-        Logo = Layout(Header, TAlign::alLeft, 80, 70);
-        Title = Text(Header, TAlign::alClient, 378, 70, L"Welcome to Quills Ondaline uninstaller");
+        // Controls aligned the same way line up by their designed places, as the description gives them.
+        Header = Layout(Welcome, TAlign::alTop, 0, 0, 458, 70);
+        Logo = Layout(Header, TAlign::alLeft, 0, 0, 80, 70);
+        Title = Text(Header, TAlign::alClient, 80, 0, 378, 70, L"Welcome to Quills Ondaline uninstaller");
         Title->SetAutoSize(false);
         Title->SetWordWrap(true);
-        Intro = Text(Welcome, TAlign::alTop, 458, 75, Description);
+        Intro = Text(Welcome, TAlign::alTop, 0, 75, 458, 75, Description);
         Intro->MarginsFill()->SetTop(5);
         Intro->SetLayoutVertical(Lumo::Types::FXLayout::Beginning);
         Intro->SetWordWrap(true);
         Intro->SetTabStop(true);
-        Option = Layout(Welcome, TAlign::alTop, 458, 30);
+        Option = Layout(Welcome, TAlign::alTop, 0, 175, 458, 30);
         Option->MarginsFill()->SetTop(25);
     }
 
-    FXLayout* Layout(Cl::Controls::TWinControl* parent, TAlign align, int width, int height)
+    FXLayout* Layout(Cl::Controls::TWinControl* parent, TAlign align, int left, int top, int width, int height)
     {
         auto* layout = new FXLayout(Form);
-        layout->SetBounds(0, 0, width, height);
+        layout->SetBounds(left, top, width, height);
         layout->SetAlign(align);
         layout->SetParent(parent);
         return layout;
     }
-    FXTextBox* Text(Cl::Controls::TWinControl* parent, TAlign align, int width, int height, const std::wstring& text)
+    FXTextBox* Text(Cl::Controls::TWinControl* parent, TAlign align, int left, int top, int width, int height,
+                    const std::wstring& text)
     {
         auto* box = new FXTextBox(Form);
-        box->SetBounds(0, 0, width, height);
+        box->SetBounds(left, top, width, height);
         box->Font()->SetHeight(24);
         box->Font()->SetColor(0x1B1B1A);
         box->SetText(text);
@@ -203,7 +205,7 @@ TEST_F(WindowLayoutFixture, EveryControlScalesByThreeHalves)
 // The window's pages are painted from the theme through the nested layouts and show on screen.
 TEST_F(WindowLayoutFixture, NestedLayoutsShowTheThemeBackground)
 {
-    ShowForm();
+    ShowFormOnScreen();
     const POINT at = OnScreen(Option, 100, 15);
     EXPECT_EQ(ScreenPixel(at.x, at.y), 0xF3F3F3);
     EXPECT_EQ(PixelOf(Option->FrontBuffer(), 100, 15), 0xF3F3F3);
