@@ -3,8 +3,9 @@
 # Wine links the profile's Desktop, Documents and similar folders to $HOME and maps Z: to /;
 # a faulty recursive delete in a test could then erase the machine's files. The sealed prefix has
 # real profile folders, no Z:, and one drive (T:) that shows only the build tree.
-# The build tree's own prefix also gets the test fonts, and a copy of it that runs at 144 dpi
-# (build/wineprefix-144; tools/wine-run.sh starts the tests whose names hold "Dpi144" in it).
+# Every prefix gets the test fonts and unmanaged windows; the build tree's own prefix also gets a
+# copy of it that runs at 144 dpi (build/wineprefix-144; tools/wine-run.sh starts the tests whose
+# names hold "Dpi144" in it).
 set -eu
 source "$(dirname "$0")/common.sh"
 marker=$WINEPREFIX/.sealed
@@ -34,7 +35,8 @@ seal_files() {
 make_dpi_copy() {
   local copy=$BUILD_DIR/wineprefix-144
   local version
-  version=$(cat "$marker" "$WINEPREFIX/.test-fonts" 2>/dev/null | sha1sum | cut -c1-40)
+  version=$( (cat "$marker" "$WINEPREFIX/.test-fonts" && ls "$WINEPREFIX"/.unmanaged-windows) 2>/dev/null |
+    sha1sum | cut -c1-40)
   [ -f "$copy/.dpi144" ] && [ "$(cat "$copy/.dpi144")" = "$version" ] && return 0
   echo "Making the 144 dpi Wine prefix $copy"
   rm -rf "$copy"
@@ -45,7 +47,18 @@ make_dpi_copy() {
   echo "$version" >"$copy/.dpi144"
 }
 
+# Under Xvfb no window manager answers Wine, and every managed window that is hidden or closed
+# waits 2 s for one; unmanaged, Wine handles its windows itself and hides them at once.
+unmanaged_windows() {
+  local stamp=$WINEPREFIX/.unmanaged-windows
+  [ -f "$stamp" ] && return 0
+  HOME=$WINE_HOME DISPLAY= "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  HOME=$WINE_HOME "$WINESERVER" -w
+  touch "$stamp"
+}
+
 finish() {
+  unmanaged_windows
   "$REPO/tools/test-fonts.sh"
   if [ "$WINEPREFIX" = "$BUILD_DIR/wineprefix" ]; then
     make_dpi_copy

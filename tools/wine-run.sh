@@ -15,6 +15,11 @@ for argument in "$@"; do
   case "$argument" in
     --gtest_filter=*Dpi144*)
       if [ "$WINEPREFIX" = "$BUILD_DIR/wineprefix" ]; then
+        # Wine would make a new prefix, not sealed, where none is: only the finished copy will do.
+        if [ ! -f "$BUILD_DIR/wineprefix-144/.dpi144" ]; then
+          echo "wine-run.sh: no 144 dpi prefix yet; tools/wine-prefix.sh makes it" >&2
+          exit 2
+        fi
         export WINEPREFIX=$BUILD_DIR/wineprefix-144
       fi
       ;;

@@ -48,8 +48,9 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=:$number
 fi
 
-# The first Wine process starts the prefix's background services, which inherit its standard
-# handles and keep them open: start them here with none, so no test's output pipe stays held.
+# A persistent server per prefix. The first Wine process starts the prefix's background services,
+# which inherit its standard handles and keep them open: start them here with none, so no test's
+# output pipe stays held.
 for prefix in "${prefixes[@]}"; do
   WINEPREFIX=$prefix HOME=$WINE_HOME "$WINESERVER" -p
   WINEPREFIX=$prefix HOME=$WINE_HOME "$WINE" cmd /c exit </dev/null >/dev/null 2>&1

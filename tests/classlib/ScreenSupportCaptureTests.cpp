@@ -70,6 +70,7 @@ TEST(ScreenCaptureTest, ReadsWhatAWindowPaintedOnTheScreen)
     const TScreenImage spot = CaptureScreen({origin.x + 30, origin.y + 40, origin.x + 40, origin.y + 50});
     EXPECT_EQ(spot.CountColor(Green), 100);
     const TScreenImage whole = CaptureWindow(window.Handle());
+    SaveScreenshot(whole, L"screen-support-window");
     EXPECT_GT(whole.Width(), 200);
     EXPECT_GT(whole.Height(), 120);
     EXPECT_EQ(whole.CountColor(Green), 100);

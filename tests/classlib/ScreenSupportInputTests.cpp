@@ -3,6 +3,7 @@
 #include "ScreenSupportTestWindow.h"
 
 #include "MessagePump.h"
+#include "ScreenDpi.h"
 #include "ScreenLock.h"
 #include "SyntheticInput.h"
 
@@ -19,10 +20,12 @@ using MessagePump::PumpUntil;
 using ScreenSupportTests::TReceived;
 using ScreenSupportTests::TTestWindow;
 
-class SyntheticInputTest : public testing::Test {
+// At 144 dpi as well: a dpi-aware process gives and gets physical pixels.
+class SyntheticInputTest : public testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(ScreenDpi::RunsAtTestDpi());
         ASSERT_TRUE(FLock.Held());
         ASSERT_NE(Window.Handle(), nullptr);
         ASSERT_TRUE(BringToForeground(Window.Handle()));
@@ -37,7 +40,7 @@ protected:
     TTestWindow Window{{200, 150}, {240, 160}, RGB(240, 240, 240)};
 };
 
-TEST_F(SyntheticInputTest, ClickArrivesAtTheClientPointWithItsButton)
+TEST_P(SyntheticInputTest, ClickArrivesAtTheClientPointWithItsButton)
 {
     struct TCase {
         POINT Point;
@@ -64,7 +67,7 @@ TEST_F(SyntheticInputTest, ClickArrivesAtTheClientPointWithItsButton)
     }
 }
 
-TEST_F(SyntheticInputTest, PointerMovesOntoTheClientPoint)
+TEST_P(SyntheticInputTest, PointerMovesOntoTheClientPoint)
 {
     ASSERT_TRUE(MoveTo(Window.Handle(), {31, 47}));
     ASSERT_TRUE(PumpUntil([&] {
@@ -78,7 +81,7 @@ TEST_F(SyntheticInputTest, PointerMovesOntoTheClientPoint)
     EXPECT_EQ(cursor.y, expected.y);
 }
 
-TEST_F(SyntheticInputTest, HeldButtonAndDoubleClick)
+TEST_P(SyntheticInputTest, HeldButtonAndDoubleClick)
 {
     ASSERT_TRUE(ButtonDown(Window.Handle(), {20, 20}));
     ASSERT_TRUE(Arrived(WM_LBUTTONDOWN));
@@ -93,7 +96,7 @@ TEST_F(SyntheticInputTest, HeldButtonAndDoubleClick)
     EXPECT_EQ(Window.Count(WM_LBUTTONDBLCLK), 1);
 }
 
-TEST_F(SyntheticInputTest, WheelTurnsReachTheWindow)
+TEST_P(SyntheticInputTest, WheelTurnsReachTheWindow)
 {
     ASSERT_TRUE(Wheel(Window.Handle(), {50, 50}, WHEEL_DELTA));
     ASSERT_TRUE(Wheel(Window.Handle(), {50, 50}, -2 * WHEEL_DELTA));
@@ -105,7 +108,7 @@ TEST_F(SyntheticInputTest, WheelTurnsReachTheWindow)
     EXPECT_EQ(deltas, (std::vector<int>{WHEEL_DELTA, -2 * WHEEL_DELTA}));
 }
 
-TEST_F(SyntheticInputTest, KeysArriveWithTheirModifiers)
+TEST_P(SyntheticInputTest, KeysArriveWithTheirModifiers)
 {
     struct TCase {
         const char* Name;
@@ -151,7 +154,7 @@ TEST_F(SyntheticInputTest, KeysArriveWithTheirModifiers)
     EXPECT_EQ(Window.Count(WM_CLOSE), 1);
 }
 
-TEST_F(SyntheticInputTest, KeysGoToTheFocusedWindowOnly)
+TEST_P(SyntheticInputTest, KeysGoToTheFocusedWindowOnly)
 {
     TTestWindow other({500, 150}, {100, 100}, RGB(200, 200, 255));
     ASSERT_TRUE(BringToForeground(other.Handle()));
@@ -167,5 +170,8 @@ TEST_F(SyntheticInputTest, KeysGoToTheFocusedWindowOnly)
     EXPECT_EQ(Window.Characters(), L"q");
     EXPECT_EQ(other.Characters(), L"Zoë!");
 }
+
+INSTANTIATE_TEST_SUITE_P(Dpi96, SyntheticInputTest, testing::Values(96));
+INSTANTIATE_TEST_SUITE_P(Dpi144, SyntheticInputTest, testing::Values(144));
 
 } // namespace

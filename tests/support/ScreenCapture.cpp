@@ -163,6 +163,11 @@ TScreenImage CaptureClientWhen(HWND Window, const std::function<bool(const TScre
     return image;
 }
 
+void PrintTo(const TScreenImage& Image, std::ostream* Stream)
+{
+    *Stream << Image.Width() << " x " << Image.Height() << " picture";
+}
+
 bool ColorsNear(COLORREF A, COLORREF B, int Tolerance)
 {
     return std::abs(GetRValue(A) - GetRValue(B)) <= Tolerance && std::abs(GetGValue(A) - GetGValue(B)) <= Tolerance &&

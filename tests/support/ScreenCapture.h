@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ TScreenImage CaptureWindow(HWND Window);
 // instead of sleeping.
 TScreenImage CaptureClientWhen(HWND Window, const std::function<bool(const TScreenImage&)>& Ready,
                                DWORD TimeoutMs = 5000);
+
+// How GoogleTest shows a picture in a failure: its size, not its bytes.
+void PrintTo(const TScreenImage& Image, std::ostream* Stream);
 
 bool ColorsNear(COLORREF A, COLORREF B, int Tolerance);
 // For EXPECT_TRUE: says both colours as #RRGGBB when they differ.
