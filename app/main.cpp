@@ -7,8 +7,10 @@
 #include "Cl.SysUtils.h"
 #include "Cl.Threads.h"
 #include "Lumo.Animation.Component.h"
+#include "Lumo.BlurMaterial.h"
 #include "Lumo.Layouts.h"
 #include "Lumo.Panels.h"
+#include "Lumo.PopupMenu.h"
 #include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
 #include "Lumo.UXTheme.h"
@@ -65,6 +67,8 @@ public:
         Lumo::Layouts::RegisterClasses();
         Lumo::Panels::RegisterClasses();
         Lumo::TextBox::RegisterClasses();
+        Lumo::BlurMaterial::RegisterClasses();
+        Lumo::PopupMenu::RegisterClasses();
         Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
     }
     TUnits(const TUnits&) = delete;

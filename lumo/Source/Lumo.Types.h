@@ -269,6 +269,36 @@ inline const Cl::TypInfo::TEnumInfo& FXBackgroundColorInfo()
     return info;
 }
 
+// ---- blur material and popup menu ------------------------------------------------------------
+
+// What a blur material shows behind itself.
+enum class FXBlurVersion { WallpaperBlurred = 0, Wallpaper = 1, Screenshot = 2, None = 3 };
+
+inline const Cl::TypInfo::TEnumInfo& FXBlurVersionInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXBlurVersion",
+                                             {L"WallpaperBlurred", L"Wallpaper", L"Screenshot", L"None"}};
+    return info;
+}
+
+// When a blur material brings its picture up to date.
+enum class FXGlassRefreshMode { Automatic = 0, Manual = 1, Timer = 2 };
+
+inline const Cl::TypInfo::TEnumInfo& FXGlassRefreshModeInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXGlassRefreshMode", {L"Automatic", L"Manual", L"Timer"}};
+    return info;
+}
+
+// How a popup menu's window appears.
+enum class FXAnimateSelection { Instant = 0, Opacity = 1, Linear = 2, Square = 3 };
+
+inline const Cl::TypInfo::TEnumInfo& FXAnimateSelectionInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXAnimateSelection", {L"Instant", L"Opacity", L"Linear", L"Square"}};
+    return info;
+}
+
 // ---- generic helpers ---------------------------------------------------------------------------
 
 // Small helpers over one value type; only the Integer instance is in use.
