@@ -8,6 +8,8 @@
 #include "Cl.Threads.h"
 #include "Lumo.Animation.Component.h"
 #include "Lumo.BlurMaterial.h"
+#include "Lumo.Button.h"
+#include "Lumo.Checkbox.h"
 #include "Lumo.Layouts.h"
 #include "Lumo.Panels.h"
 #include "Lumo.PopupMenu.h"
@@ -67,6 +69,8 @@ public:
         Lumo::Layouts::RegisterClasses();
         Lumo::Panels::RegisterClasses();
         Lumo::TextBox::RegisterClasses();
+        Lumo::Button::RegisterClasses();
+        Lumo::Checkbox::RegisterClasses();
         Lumo::BlurMaterial::RegisterClasses();
         Lumo::PopupMenu::RegisterClasses();
         Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();

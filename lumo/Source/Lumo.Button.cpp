@@ -4,6 +4,7 @@
 #include "Lumo.Animations.h"
 #include "Lumo.GDI.h"
 #include "Lumo.Graphics.h"
+#include "Lumo.PopupMenu.h"
 #include "Lumo.ThemeManager.h"
 #include "Lumo.Utilities.h"
 
@@ -482,7 +483,11 @@ void FXCustomButton::UpdateRects()
     }
 
     // The icon above or below the text.
-    const int lines = w == 0 ? 0 : static_cast<int>(std::ceil(static_cast<double>(w) / captionWidth));
+    // A caption area with no width left (a button narrower than its margins) still holds a line of
+    // text rather than dividing by its width.
+    int lines = 0;
+    if (w != 0)
+        lines = captionWidth > 0 ? static_cast<int>(std::ceil(static_cast<double>(w) / captionWidth)) : 1;
     int t = h * lines;
     int y;
     if (t > captionHeight - f) {
@@ -673,9 +678,8 @@ void FXCustomButton::StartStateAnimation()
 
 void FXCustomButton::ShowDropDown()
 {
-    // The popup menu's unit is not part of this build yet: the control base opens no menu either
-    // (OpenPopupMenu). With it, the menu opens at the screen point of the client point
-    // (0, Height + 5) through its PopupAtPoint.
+    // Just below the button's left edge.
+    FDropDown->PopupAtPoint(ClientToScreen(Cl::Graphics::TPoint{0, Height() + 5}));
 }
 
 void FXCustomButton::Click()

@@ -1,6 +1,7 @@
 #include "Lumo.Button.h"
 
 #include "FlatControlTestSupport.h"
+#include "Lumo.PopupMenu.h"
 #include "Lumo.Utilities.h"
 #include "SyntheticInput.h"
 
@@ -104,7 +105,7 @@ TEST_F(ButtonFixture, EachKindTakesItsStateColoursInBothThemes)
         button->SetAnimation(false);
         button->SetButtonKind(c.Kind);
         button->SetChecked(c.Checked);
-        ShowForm();
+        ShowFormOnScreen();
 
         const Lumo::Colors::FXColorStateSet* colors = button->ButtonColors();
         EXPECT_EQ(colors->BackgroundNone(), c.None);
@@ -134,7 +135,7 @@ TEST_F(ButtonFixture, ALinkHasNoBorderAHandCursorAndOpensItsAddress)
     link->SetButtonKind(FXButtonKind::Link);
     int openLinks = 0;
     link->SetOnOpenLink([&](Cl::Classes::TObject*) { ++openLinks; });
-    ShowForm();
+    ShowFormOnScreen();
     EXPECT_EQ(link->Cursor(), Cl::Controls::crHandPoint);
     EXPECT_EQ(link->BorderWidth(), 0);
 
@@ -168,7 +169,7 @@ TEST_F(ButtonFixture, ADisabledButtonHasAGrayIdleLook)
         FXButton* button = MakeButton();
         button->SetButtonKind(c.Kind);
         button->SetEnabled(false);
-        ShowForm();
+        ShowFormOnScreen();
         EXPECT_EQ(button->ButtonColors()->BackgroundNone(), c.None);
         EXPECT_EQ(button->ButtonColors()->ForeGroundNone(), c.Text);
         EXPECT_EQ(button->DrawColors()->Accent(), c.Accent);
@@ -182,7 +183,7 @@ TEST_F(ButtonFixture, CustomButtonColoursOverrideTheKind)
 {
     FXButton* button = MakeButton();
     button->SetButtonKind(FXButtonKind::Link);
-    ShowForm();
+    ShowFormOnScreen();
     Lumo::Colors::FXColorStateSets* custom = button->CustomButtonColors();
     custom->SetByIndex(0, 0x0000FF); // light background None
     custom->SetByIndex(1, 0x00FF00); // light background Hover
@@ -207,7 +208,7 @@ TEST_F(ButtonFixture, StateChangeEasesFromThePreviousColour)
     custom->SetByIndex(0, 0x000000);
     custom->SetByIndex(1, 0xFFFFFF);
     custom->SetEnabled(true);
-    ShowForm();
+    ShowFormOnScreen();
     std::vector<int> frames;
     button->SetOnPaintBuffer([&](Cl::Classes::TObject*) {
         frames.push_back(Cl::Graphics::RedOf(button->Buffer()->Pixels(FillPoint.x, FillPoint.y)));
@@ -236,7 +237,7 @@ TEST_F(ButtonFixture, WithoutAnimationTheNewColourComesAtOnce)
 {
     FXButton* button = MakeButton();
     button->SetAnimation(false);
-    ShowForm();
+    ShowFormOnScreen();
     std::vector<TColor> frames;
     button->SetOnPaintBuffer(
         [&](Cl::Classes::TObject*) { frames.push_back(button->Buffer()->Pixels(FillPoint.x, FillPoint.y)); });
@@ -250,7 +251,7 @@ TEST_F(ButtonFixture, WithoutAnimationTheNewColourComesAtOnce)
 TEST_F(ButtonFixture, DestroyingAButtonMidAnimationLeavesTheRunHarmless)
 {
     FXButton* button = MakeButton();
-    ShowForm();
+    ShowFormOnScreen();
     int paintsAfter = 0;
     bool destroyed = false;
     button->SetOnPaintBuffer([&](Cl::Classes::TObject*) {
@@ -277,7 +278,7 @@ TEST_F(ButtonFixture, ADropDownReservesItsArrowAreaAndDrawsTheArrow)
         button->SetButtonKind(FXButtonKind::Dropdown);
         int dropDowns = 0;
         button->SetOnDropDown([&](Cl::Classes::TObject*) { ++dropDowns; });
-        ShowForm();
+        ShowFormOnScreen();
         button->Buffer()->Font()->Assign(button->Font());
         const int lineHeight = button->Buffer()->TextHeight(L"ABC...");
         const int expected = std::max(lineHeight, 30);
@@ -293,6 +294,32 @@ TEST_F(ButtonFixture, ADropDownReservesItsArrowAreaAndDrawsTheArrow)
     }
 }
 
+// The drop-down opens its menu just below the button's left edge, then raises OnDropDown.
+TEST_F(ButtonFixture, ADropDownOpensItsMenuBelowItself)
+{
+    auto* menu = new Lumo::PopupMenu::FXPopupMenu(Form);
+    POINT asked{};
+    std::vector<std::string> order;
+    menu->SetOnBeforePopup([&](Cl::Classes::TObject*, bool& CanPopup, Cl::Graphics::TPoint& Point) {
+        asked = Point;
+        CanPopup = false;
+        order.push_back("menu");
+    });
+    FXButton* button = MakeButton(Bounds(30, 40, 160, 35));
+    button->SetButtonKind(FXButtonKind::Dropdown);
+    button->SetOnDropDown([&](Cl::Classes::TObject*) { order.push_back("event"); });
+    ShowFormOnScreen();
+    PostClick(button->Handle(), FillPoint);
+    EXPECT_EQ(order, (std::vector<std::string>{"event"})); // no menu, only the event
+    button->SetDropDown(menu);
+    order.clear();
+    PostClick(button->Handle(), FillPoint);
+    EXPECT_EQ(order, (std::vector<std::string>{"menu", "event"}));
+    const POINT expected = button->ClientToScreen(POINT{0, 35 + 5});
+    EXPECT_EQ(asked.x, expected.x);
+    EXPECT_EQ(asked.y, expected.y);
+}
+
 // Without an icon the caption always wraps and is centred vertically, whatever the settings say;
 // with one, the icon and the text sit 5 pixels apart on the chosen side.
 TEST_F(ButtonFixture, ImageAndCaptionLayOutAroundEachOther)
@@ -300,7 +327,7 @@ TEST_F(ButtonFixture, ImageAndCaptionLayOutAroundEachOther)
     FXButton* button = MakeButton(Bounds(10, 10, 240, 120));
     button->SetWordWrap(false);
     button->SetLayoutVertical(FXLayout::Beginning);
-    ShowForm();
+    ShowFormOnScreen();
     EXPECT_TRUE(button->TextDrawFlags().Contains(FXTextFlag::WordWrap));
     EXPECT_TRUE(button->TextDrawFlags().Contains(FXTextFlag::VerticalCenter));
     EXPECT_FALSE(button->TextDrawFlags().Contains(FXTextFlag::Top));
@@ -346,6 +373,31 @@ TEST_F(ButtonFixture, ImageAndCaptionLayOutAroundEachOther)
     EXPECT_GT(picture.CountOtherThan(button->ButtonColors()->BackgroundNone(), button->ImageArea(), 40), 10);
 }
 
+// A button narrower than its own margins leaves no width for the caption: the icon above the text
+// still gets finite places (the line count would otherwise divide by that width).
+TEST_F(ButtonFixture, AnIconAboveTheCaptionOfAButtonWithNoRoomStaysInPlace)
+{
+    for (int width : {16, 12, 2}) {
+        SCOPED_TRACE(width);
+        FXButton* button = MakeButton(Bounds(10, 10, width, 120));
+        button->Image()->SetIconType(Lumo::Classes::FXIconType::SegoeIcon);
+        button->Image()->SetSelectSegoe(L"\uE734");
+        button->SetImageLayout(FXDrawLayout::Top);
+        ShowFormOnScreen();
+        button->Buffer()->Font()->Assign(button->Font());
+        const int lineHeight = button->Buffer()->TextHeight(L"ABC...");
+        const RECT caption = button->CaptionArea();
+        const RECT text = button->TextArea();
+        const RECT image = button->ImageArea();
+        EXPECT_LE(caption.right - caption.left, 0);
+        EXPECT_EQ(text.bottom - text.top, lineHeight); // one line
+        EXPECT_GE(image.top, caption.top);
+        EXPECT_EQ(text.top - image.bottom, 5);
+        EXPECT_LE(text.bottom, caption.bottom);
+        delete button;
+    }
+}
+
 // ---- clicks ----------------------------------------------------------------------------------------
 
 TEST_F(ButtonFixture, GetCheckedTagAnswersTheFirstCheckedSibling)
@@ -379,7 +431,7 @@ TEST_F(ButtonFixture, AClickTogglesAToggleButtonAndRecolorsIt)
     toggle->SetButtonKind(FXButtonKind::Toggle);
     int checks = 0;
     toggle->SetOnCheck([&](Cl::Classes::TObject*) { ++checks; });
-    ShowForm();
+    ShowFormOnScreen();
     PostClick(toggle->Handle(), FillPoint);
     EXPECT_TRUE(toggle->Checked());
     EXPECT_EQ(checks, 1);
@@ -398,7 +450,7 @@ TEST_F(ButtonFixture, AClickOnADisabledButtonDoesNothing)
     FXButton* toggle = MakeButton();
     toggle->SetButtonKind(FXButtonKind::Toggle);
     toggle->SetEnabled(false);
-    ShowForm();
+    ShowFormOnScreen();
     ASSERT_TRUE(SyntheticInput::Click(toggle->Handle(), FillPoint));
     ServeUntil([] { return false; }, 300);
     EXPECT_EQ(Clicks, 0);
@@ -410,7 +462,7 @@ TEST_F(ButtonFixture, EnterAndSpacePressAndClickAFocusedButton)
 {
     FXButton* button = MakeButton();
     button->SetAnimation(false);
-    ShowForm();
+    ShowFormOnScreen();
     ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
     button->SetFocus();
     ControlTests::Pump();
@@ -442,7 +494,7 @@ TEST_F(ButtonFixture, ThePointerDrivesTheStatesOnTheScreen)
         FXButton* button = MakeButton();
         button->SetButtonKind(FXButtonKind::Accent);
         button->SetText(L"Uninstall");
-        ShowForm();
+        ShowFormOnScreen();
         const POINT at = ControlTests::OnScreen(button, FillPoint.x, FillPoint.y);
         const TColor none = 0xD47800;
         const TColor hover = dark ? 0xCA6E00 : 0xDE820A;
@@ -479,7 +531,7 @@ TEST_F(ButtonFixture, TabShowsTheFocusLineOnTheScreen)
         UseTheme(dark);
         FXButton* first = MakeButton(Bounds(20, 20, 140, 35));
         FXButton* second = MakeButton(Bounds(20, 80, 140, 35));
-        ShowForm();
+        ShowFormOnScreen();
         ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
         first->SetFocus();
         ControlTests::Pump();
@@ -509,7 +561,7 @@ TEST_F(ButtonFixture, HoldingARepeatingButtonClicksAfter500MsThenEvery50)
     FXButton* button = MakeButton();
     button->SetAnimation(false);
     button->SetRepeatWhenPressed(true);
-    ShowForm();
+    ShowFormOnScreen();
     const HWND window = button->Handle();
     PostMove(window, FillPoint);
     SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(FillPoint.x, FillPoint.y));
@@ -553,7 +605,7 @@ TEST_F(ButtonFixture, AutoStateToggleFlashesTheStateCaption)
     button->SetText(L"Go");
     button->SetStateText(L"Success, done");
     button->SetAutoStateToggle(true);
-    ShowForm();
+    ShowFormOnScreen();
     const TColor fill = button->ButtonColors()->BackgroundNone();
     auto inkWidth = [&] {
         const RECT ink = PictureOf(button).InkBounds(fill, button->TextArea(), 60);
@@ -643,7 +695,7 @@ TEST_F(ButtonFixture, ScalingWidensTheLinesAndTheMargin)
 {
     FXButton* button = MakeButton();
     button->SetMargin(3);
-    ShowForm();
+    ShowFormOnScreen();
     button->ChangeScale(3, 2, false);
     EXPECT_DOUBLE_EQ(button->LineWidth(), 4.5);
     EXPECT_EQ(button->Margin(), 4); // 4.5 rounds to even
@@ -666,7 +718,7 @@ TEST_F(ButtonFixture, KindsScreenshot)
             button->SetText(Cl::TypInfo::GetEnumName(Lumo::Types::FXButtonKindInfo(), static_cast<int>(kind)));
             ++i;
         }
-        ShowForm();
+        ShowFormOnScreen();
         const TScreenImage screen = ScreenCapture::CaptureClientWhen(
             Form->Handle(), [](const TScreenImage&) { return true; }, 200);
         EXPECT_FALSE(screen.Empty());
@@ -674,4 +726,20 @@ TEST_F(ButtonFixture, KindsScreenshot)
         while (Form->ControlCount() > 0)
             delete Form->Controls(0);
     }
+}
+
+TEST(ButtonRegistration, FormDescriptionsCreateButtonsAndSetTheirProperties)
+{
+    Lumo::Button::RegisterClasses();
+    const Cl::TypInfo::TClassInfo* info = Cl::TypInfo::FindClass(L"FXButton");
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->IsCreatable());
+    // Default and Cancel are kept and streamed; only non-default values are written.
+    for (const wchar_t* name : {L"Default", L"Cancel", L"StateEnabled", L"RepeatWhenPressed"}) {
+        const Cl::TypInfo::TPropInfo* prop = info->FindProperty(name);
+        ASSERT_NE(prop, nullptr);
+        ASSERT_TRUE(prop->Default.has_value());
+        EXPECT_EQ(std::get<bool>(*prop->Default), false);
+    }
+    EXPECT_EQ(std::get<std::int32_t>(*info->FindProperty(L"StateDuration")->Default), 1000);
 }

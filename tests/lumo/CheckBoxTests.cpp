@@ -104,7 +104,7 @@ TEST_F(CheckBoxFixture, ClicksCycleThroughTheStates)
         SCOPED_TRACE(c.AllowGrayed);
         FXCheckBox* box = MakeBox();
         box->SetAllowGrayed(c.AllowGrayed);
-        ShowForm();
+        ShowFormOnScreen();
         for (FXCheckBoxState expected : c.Cycle) {
             Events.clear();
             PostClick(box);
@@ -119,7 +119,7 @@ TEST_F(CheckBoxFixture, ClicksCycleThroughTheStates)
 TEST_F(CheckBoxFixture, CodeChangesRaiseOnlyOnChangeValue)
 {
     FXCheckBox* box = MakeBox();
-    ShowForm();
+    ShowFormOnScreen();
     box->SetState(FXCheckBoxState::Checked);
     box->SetState(FXCheckBoxState::Checked);
     box->SetChecked(false);
@@ -140,7 +140,7 @@ TEST_F(CheckBoxFixture, AClickOnADisabledBoxDoesNothingAndItLooksGray)
     FXCheckBox* box = MakeBox();
     box->SetText(L"Remove leftover program data");
     box->SetEnabled(false);
-    ShowForm();
+    ShowFormOnScreen();
     ASSERT_TRUE(SyntheticInput::Click(box->Handle(), POINT{10, 15}));
     ServeUntil([] { return false; }, 300);
     EXPECT_EQ(box->State(), FXCheckBoxState::Unchecked);
@@ -164,7 +164,7 @@ TEST_F(CheckBoxFixture, AClickOnADisabledBoxDoesNothingAndItLooksGray)
 TEST_F(CheckBoxFixture, KeysToggleAFocusedBox)
 {
     FXCheckBox* box = MakeBox();
-    ShowForm();
+    ShowFormOnScreen();
     ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
     box->SetFocus();
     ControlTests::Pump();
@@ -202,7 +202,7 @@ TEST_F(CheckBoxFixture, OnlyUncheckedToCheckedDrawsTheMark)
         box->SetAnimationEnabled(false);
         box->SetState(c.From);
         box->SetAnimationEnabled(c.Animated);
-        ShowForm();
+        ShowFormOnScreen();
         box->SetState(c.To);
         EXPECT_EQ(box->AnimationStatus(), c.Status);
         // Five per tick, twenty ticks.
@@ -225,7 +225,7 @@ TEST_F(CheckBoxFixture, TheMarkIsDrawnStrokeByStroke)
         UseTheme(dark);
         FXCheckBox* box = MakeBox(Bounds(20, 20, 240, 80));
         box->IconFont()->SetSize(40); // a mark large enough to tell its strokes apart
-        ShowForm();
+        ShowFormOnScreen();
         PostClick(box);
         ASSERT_EQ(box->AnimationStatus(), 0);
         const TColor markColor = PaletteOf(dark).Background;
@@ -288,7 +288,7 @@ TEST_F(CheckBoxFixture, EachStateShowsItsBoxInBothThemes)
             FXCheckBox* box = MakeBox();
             box->SetAllowGrayed(true);
             box->SetState(c.State);
-            ShowForm();
+            ShowFormOnScreen();
             Tick(20); // the mark of a box checked in code is drawn too
             box->SetInteractionState(c.Interaction);
             const TColor ink = c.Foreground ? palette.Foreground : ChangeColorLight(Accent, c.Light);
@@ -330,7 +330,7 @@ TEST_F(CheckBoxFixture, TabShowsTheFocusLineOnTheScreen)
         UseTheme(dark);
         FXCheckBox* first = MakeBox(Bounds(20, 20, 180, 30));
         FXCheckBox* second = MakeBox(Bounds(20, 70, 180, 30));
-        ShowForm();
+        ShowFormOnScreen();
         first->SetFocus();
         ControlTests::Pump();
         const TColor line = PaletteOf(dark).Foreground;
@@ -352,7 +352,7 @@ TEST_F(CheckBoxFixture, TabShowsTheFocusLineOnTheScreen)
 TEST_F(CheckBoxFixture, TheBoxSitsOnTheChosenSide)
 {
     FXCheckBox* box = MakeBox(Bounds(10, 10, 200, 90));
-    ShowForm();
+    ShowFormOnScreen();
     box->Buffer()->Font()->Assign(box->IconFont());
     box->Buffer()->Font()->SetName(Lumo::ThemeManager::ThemeManager->ResolveIconFont(box->IconFont()->Name()));
     const int b = box->Buffer()->TextWidth(L"\uE003");
@@ -399,7 +399,7 @@ TEST_F(CheckBoxFixture, AnIconFontThatIsNotInstalledGivesWayToTheThemes)
                            TCase{{L"Segoe Fluent Icons", L"DejaVu Sans", L"Quill Glyphs"}, false}}) {
         SCOPED_TRACE(c.SameAsTheThemes);
         Cl::Display::SetInstalledFontNamesFunction([&] { return c.Installed; });
-        ShowForm();
+        ShowFormOnScreen();
         reference->Redraw();
         named->Redraw();
         const TScreenImage mine = PictureOf(named).Crop(named->IconArea());
@@ -412,7 +412,7 @@ TEST_F(CheckBoxFixture, AnIconFontThatIsNotInstalledGivesWayToTheThemes)
 TEST_F(CheckBoxFixture, ThePointerOverTheBoxShowsTheHand)
 {
     FXCheckBox* box = MakeBox();
-    ShowForm();
+    ShowFormOnScreen();
     const RECT icon = box->IconArea();
     auto moveTo = [&](int x) {
         PostMessageW(box->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, 15));
@@ -430,10 +430,24 @@ TEST_F(CheckBoxFixture, ThePointerOverTheBoxShowsTheHand)
 TEST_F(CheckBoxFixture, ScalingScalesTheIconFontAndTheSpacing)
 {
     FXCheckBox* box = MakeBox();
-    ShowForm();
+    ShowFormOnScreen();
     const int height = box->IconFont()->Height();
     box->ChangeScale(3, 2, false);
     EXPECT_EQ(box->IconFont()->Height(), static_cast<int>(Cl::Math::Round(height * 1.5)));
     EXPECT_EQ(box->TextSpacing(), 9);
     EXPECT_FLOAT_EQ(box->ImageScale(), 2.25f);
+}
+
+TEST(CheckBoxRegistration, FormDescriptionsCreateCheckBoxes)
+{
+    Lumo::Checkbox::RegisterClasses();
+    const Cl::TypInfo::TClassInfo* info = Cl::TypInfo::FindClass(L"FXCheckBox");
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->IsCreatable());
+    // The cursor pointer's declared default is True although a new box has it off, so a box that
+    // is stored keeps its False.
+    const Cl::TypInfo::TPropInfo* pointer = info->FindProperty(L"AutomaticCursorPointer");
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(std::get<bool>(*pointer->Default), true);
+    EXPECT_EQ(std::get<std::int32_t>(*info->FindProperty(L"TextSpacing")->Default), 6);
 }

@@ -74,13 +74,15 @@ inline TScreenImage SideBySide(const std::vector<TScreenImage>& Images)
 }
 
 // The pointer is one for every test on the display, and a pointer resting on a control hovers it:
-// each test holds the screen for itself and starts with the pointer far from its form.
+// each test holds the screen for itself (and, once it shows its form, the control tests' corner)
+// and starts with the pointer far from its form.
 class FlatControlFixture : public ControlFixture {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(Screen.Held());
-        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+        // The form shows in the bottom-right corner; the pointer waits in the bottom-left one.
+        SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);
         ControlFixture::SetUp();
         Clock = std::make_unique<AnimTest::TFakeTimer>();
     }
