@@ -24,6 +24,11 @@ using Lumo::Types::FXTextFlag;
 
 namespace {
 
+constexpr TColor Accent()
+{
+    return 0xD47800;
+}
+
 // A point of a 140 x 35 button inside its filled shape and clear of the caption.
 constexpr POINT FillPoint{12, 17};
 
@@ -195,6 +200,42 @@ TEST_F(ButtonFixture, CustomButtonColoursOverrideTheKind)
     EXPECT_EQ(button->Cursor(), Cl::Controls::crHelp);
     EXPECT_EQ(button->BorderWidth(), 0); // what the link kind chose last
     EXPECT_EQ(FillOf(button), 0x0000FF);
+}
+
+// The details around the shape: an accent underline as tall as the line width, an outline of that
+// width in the interior colour, and the accent pill at the left edge.
+TEST_F(ButtonFixture, DetailsAndThePillDrawAroundTheShape)
+{
+    FXButton* button = MakeButton(Bounds(20, 20, 140, 40));
+    button->SetAnimation(false);
+    button->SetRoundness(0);
+    ShowFormOnScreen();
+    const TColor fill = 0xFFFFFF;     // the light normal button's idle colour
+    const TColor interior = 0xFBFBFB; // the border and outline colour
+    struct TCase {
+        Lumo::Types::FXDetailType Detail;
+        bool Pill;
+        POINT At;
+        TColor Expected;
+    };
+    const TCase cases[] = {
+        {Lumo::Types::FXDetailType::None, false, POINT{70, 37}, fill},
+        {Lumo::Types::FXDetailType::Underline, false, POINT{70, 37}, Accent()},
+        {Lumo::Types::FXDetailType::Underline, false, POINT{70, 38}, Accent()},
+        {Lumo::Types::FXDetailType::Underline, false, POINT{70, 30}, fill},
+        {Lumo::Types::FXDetailType::Outline, false, POINT{70, 3}, interior},
+        {Lumo::Types::FXDetailType::Outline, false, POINT{70, 7}, fill},
+        {Lumo::Types::FXDetailType::None, true, POINT{1, 20}, Accent()},
+        {Lumo::Types::FXDetailType::None, true, POINT{5, 20}, fill},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.Detail) << (c.Pill ? " pill" : "") << " at " << c.At.x
+                                        << "," << c.At.y);
+        button->SetDetail(c.Detail);
+        button->SetLeftAccentPill(c.Pill);
+        EXPECT_TRUE(
+            ScreenCapture::ColorNear(ControlTests::PixelOf(button->FrontBuffer(), c.At.x, c.At.y), c.Expected, 2));
+    }
 }
 
 // ---- the colour animation -----------------------------------------------------------------------

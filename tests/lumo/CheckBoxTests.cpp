@@ -331,6 +331,7 @@ TEST_F(CheckBoxFixture, TabShowsTheFocusLineOnTheScreen)
         FXCheckBox* first = MakeBox(Bounds(20, 20, 180, 30));
         FXCheckBox* second = MakeBox(Bounds(20, 70, 180, 30));
         ShowFormOnScreen();
+        ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
         first->SetFocus();
         ControlTests::Pump();
         const TColor line = PaletteOf(dark).Foreground;

@@ -81,8 +81,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Screen.Held());
-        // The form shows in the bottom-right corner; the pointer waits in the bottom-left one.
-        SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);
+        // The form shows in the bottom-right corner (ShowFormOnScreen); a pointer left there by an
+        // earlier test waits in the bottom-left one instead. Elsewhere it stays where it is.
+        POINT pointer{};
+        GetCursorPos(&pointer);
+        if (pointer.x >= 1280 - 400 && pointer.y >= 1024 - 300)
+            SetCursorPos(0, 1023);
         ControlFixture::SetUp();
         Clock = std::make_unique<AnimTest::TFakeTimer>();
     }
