@@ -122,7 +122,7 @@ void TProbe::WndProc(TMessage& Message)
 
 void FormTest::SetUp()
 {
-    FScreenTurn = CreateMutexW(nullptr, FALSE, L"Local\\ClassLibraryScreenTestTurn");
+    FScreenTurn = CreateMutexW(nullptr, FALSE, L"Local\\QuillsUninstallerScreenTests");
     ASSERT_NE(FScreenTurn, nullptr);
     const DWORD waited = WaitForSingleObject(FScreenTurn, 120000);
     ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED);
@@ -135,6 +135,7 @@ void FormTest::SetUp()
     Form->SetBounds(FormLeft, FormTop, 400, 300);
     Form->SetColor(Cl::Graphics::MakeColor(240, 240, 240));
     Form->Show();
+    SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // On the screen, not only shown: the display server maps the window a little later.
     ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(FormLeft + 1, FormTop + 1) == RGB(240, 240, 240); }));
 }

@@ -100,24 +100,26 @@ TEST_F(ControlInputTest, PressAndReleaseInsideClickAndMoveOutsideWhileCapturedDo
     ASSERT_TRUE(PumpUntil([&] { return events.size() >= 3; }));
     EXPECT_EQ(events, (std::vector<std::wstring>{L"down 0 10,20", L"click", L"up 10,20"}));
 
-    // Pressed inside, released outside: the control keeps the pointer meanwhile, no click.
+    // Pressed inside (far enough from the last click to start afresh), released outside: the control
+    // keeps the pointer meanwhile, no click.
     events.clear();
-    Sleep(600); // longer than the double-click time, so this press starts afresh
+    MoveTo(FormLeft + 140, FormTop + 70);
     Button(MOUSEEVENTF_LEFTDOWN);
     MoveTo(FormLeft + 250, FormTop + 70);
     EXPECT_GT(outsideMoves, 0);
     Button(MOUSEEVENTF_LEFTUP);
     ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; }));
-    EXPECT_EQ(events, (std::vector<std::wstring>{L"down 0 10,20", L"up 200,20"}));
+    EXPECT_EQ(events, (std::vector<std::wstring>{L"down 0 90,20", L"up 200,20"}));
 
-    // Two quick presses: a double click.
+    // Two presses in one go at one place: a double click.
     events.clear();
     MoveTo(FormLeft + 60, FormTop + 70);
-    Sleep(600);
-    Button(MOUSEEVENTF_LEFTDOWN);
-    Button(MOUSEEVENTF_LEFTUP);
-    Button(MOUSEEVENTF_LEFTDOWN);
-    Button(MOUSEEVENTF_LEFTUP);
+    INPUT presses[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        presses[i].type = INPUT_MOUSE;
+        presses[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    }
+    SendInput(4, presses, sizeof(INPUT));
     ASSERT_TRUE(PumpUntil([&] { return events.size() >= 7; }));
     EXPECT_EQ(events, (std::vector<std::wstring>{L"down 0 10,20", L"click", L"up 10,20", L"dblclick",
                                                  L"down 0 10,20 double", L"click", L"up 10,20"}));
@@ -253,6 +255,35 @@ TEST_F(NavigationTest, AControlThatKeepsTabSeesItBeforeNavigationAndKeepsTheFocu
     Press(VK_TAB);
     EXPECT_EQ(FocusedName(), L"B");
     EXPECT_EQ(a->Log, (std::vector<std::wstring>{L"cnkeydown 9", L"doexit"}));
+}
+
+TEST_F(NavigationTest, CharactersAndDialogKeysAreOfferedToTheControlsOfTheForm)
+{
+    // A control with an accelerator: it takes 'k' from whichever control has the focus.
+    struct TAccelerator : TProbe {
+        using TProbe::TProbe;
+        std::vector<WPARAM> Offered;
+        void WndProc(TMessage& m) override
+        {
+            if (m.Msg == CM_DIALOGCHAR || m.Msg == CM_DIALOGKEY) {
+                Offered.push_back(m.WParam);
+                if (m.WParam == L'k' || m.WParam == VK_ESCAPE)
+                    m.Result = 1;
+                return;
+            }
+            TProbe::WndProc(m);
+        }
+    };
+    auto* accelerator = new TAccelerator(Form);
+    accelerator->SetParent(Probes[1]);
+    std::wstring typed;
+    Probes[0]->OnKeyPress = [&](Cl::Classes::TObject*, wchar_t& c) { typed += c; };
+    Probes[0]->SetFocus();
+    Press('K');
+    Press('J');
+    Press(VK_ESCAPE);
+    EXPECT_EQ(typed, L"j");
+    EXPECT_EQ(accelerator->Offered, (std::vector<WPARAM>{L'k', L'j', VK_ESCAPE}));
 }
 
 TEST_F(NavigationTest, FocusMovesWithEnterAndExitAndOnlyToControlsThatCanTakeIt)
