@@ -121,7 +121,7 @@ protected:
     {
         ASSERT_TRUE(Lock.Held());
         BlurMaterialFixture::SetUp();
-        ShowForm();
+        ShowFormOnScreen();
     }
 
     ScreenLock::TScreenLock Lock;
@@ -178,6 +178,30 @@ TEST_P(BlurMaterialThemes, VersionNonePaintsThePlainBackground)
     });
     ScreenCapture::SaveScreenshot(shot, dark ? L"blurmaterial-none-dark" : L"blurmaterial-none-light");
     EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(10, 10), Middle(material)));
+}
+
+TEST_P(BlurMaterialThemes, WallpaperShowsThroughTheTint)
+{
+    if (FindWindowW(nullptr, L"Program Manager"))
+        GTEST_SKIP() << "the desktop window is captured here, not the fixture picture";
+    const bool dark = GetParam();
+    SetDark(dark);
+    constexpr TColor blue = 0xC05020;
+    WriteWallpaper(blue);
+    FXBlurMaterial* material = MakeMaterial(FXBlurVersion::Wallpaper);
+    const auto tint = [&](int channel) {
+        return dark ? channel * (255 - 75) / 255 : channel + (255 - channel) * 200 / 255;
+    };
+    const TColor expected = static_cast<TColor>(RGB(tint(0x20), tint(0x50), tint(0xC0)));
+    EXPECT_TRUE(ScreenCapture::ColorNear(Middle(material), expected, 3));
+    const auto shot = ScreenCapture::CaptureClientWhen(material->Handle(), [&](const ScreenCapture::TScreenImage& i) {
+        return ScreenCapture::ColorsNear(i.Pixel(60, 45), expected, 3);
+    });
+    ScreenCapture::SaveScreenshot(shot, dark ? L"blurmaterial-wallpaper-dark" : L"blurmaterial-wallpaper-light");
+    EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(60, 45), expected, 3));
+
+    material->SetEnableTinting(false);
+    EXPECT_EQ(blue, Middle(material));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, BlurMaterialThemes, testing::Values(false, true),
@@ -255,8 +279,6 @@ TEST_F(BlurMaterialFixture, WallpaperFollowsTheCacheFilesSize)
         EXPECT_EQ(desktop.right - desktop.left, Lumo::BlurMaterial::WallpaperBitmap()->Width());
         EXPECT_EQ(TColor{0x2050C0}, PixelOf(Lumo::BlurMaterial::WallpaperBitmap(), 5, 5));
         EXPECT_TRUE(ScreenCapture::ColorNear(PixelOf(Lumo::BlurMaterial::BlurredWallpaperBitmap(), 5, 5), 0x2050C0, 2));
-        material->SetEnableTinting(false);
-        EXPECT_EQ(TColor{0x2050C0}, Middle(material));
     }
     const int builds = Lumo::BlurMaterial::ImageBuildCount();
 

@@ -30,6 +30,14 @@ using Lumo::Types::FXAnimateSelection;
 namespace {
 
 constexpr TColor TransparentKey = 0xFF0083;
+// The tests' windows keep to the desktop's lower right, away from where other tests show theirs.
+// The fixture's form fills the strip along the bottom of the 1280 x 1024 screen, where the other
+// screen tests show theirs while they hold the screen, and no centred window reaches.
+constexpr SIZE FormSize{640, 300};
+POINT Near(int X, int Y)
+{
+    return POINT{1280 - FormSize.cx + 20 + X, 1024 - FormSize.cy + 20 + Y};
+}
 
 // A clock whose sleeps wait until the test lets them pass, so every step of an animation can be
 // looked at before the next one comes.
@@ -110,6 +118,9 @@ protected:
         ASSERT_TRUE(Lock.Held());
         PopupMenuModel::SetUp();
         Lumo::BlurMaterial::ReleaseSharedImages();
+        // Menus open over this form: nothing of another test lies between them and the pointer.
+        Form->SetBounds(0, 0, FormSize.cx, FormSize.cy);
+        ShowFormOnScreen();
     }
     void TearDown() override
     {
@@ -234,7 +245,6 @@ TEST_F(PopupMenuFixture, RightButtonReleaseOnAControlOpensItsMenu)
     AddItem(Menu, L"Paste");
     auto* control = Make<TProbe>(Form, RECT{20, 20, 220, 120}, TColor{0x404040});
     control->SetPopupMenu(Menu);
-    ShowForm();
     int popups = 0;
     Menu->SetOnPopup([&](Cl::Classes::TObject*) { ++popups; });
 
@@ -262,7 +272,7 @@ TEST_F(PopupMenuFixture, BeforePopupCanVetoOrMoveThePopup)
     Menu->SetOnPopup([&](Cl::Classes::TObject*) { ++popups; });
 
     Menu->SetOnBeforePopup([](Cl::Classes::TObject*, bool& CanPopup, Cl::Graphics::TPoint&) { CanPopup = false; });
-    Menu->Popup(200, 200);
+    Menu->Popup(Near(100, 100).x, Near(100, 100).y);
     Pump();
     EXPECT_FALSE(Menu->IsOpen());
     EXPECT_EQ(nullptr, Menu->Form());
@@ -271,13 +281,13 @@ TEST_F(PopupMenuFixture, BeforePopupCanVetoOrMoveThePopup)
     POINT seen{};
     Menu->SetOnBeforePopup([&](Cl::Classes::TObject*, bool&, Cl::Graphics::TPoint& Point) {
         seen = Point;
-        Point = POINT{150, 160};
+        Point = Near(50, 60);
     });
-    ASSERT_TRUE(OpenAt(POINT{200, 200}));
-    EXPECT_EQ(200, seen.x);
-    EXPECT_EQ(200, seen.y);
-    EXPECT_EQ(150, Menu->Form()->Left());
-    EXPECT_EQ(160, Menu->Form()->Top());
+    ASSERT_TRUE(OpenAt(Near(100, 100)));
+    EXPECT_EQ(Near(100, 100).x, seen.x);
+    EXPECT_EQ(Near(100, 100).y, seen.y);
+    EXPECT_EQ(Near(50, 60).x, Menu->Form()->Left());
+    EXPECT_EQ(Near(50, 60).y, Menu->Form()->Top());
     EXPECT_EQ(1, popups);
 }
 
@@ -285,7 +295,7 @@ TEST_F(PopupMenuFixture, WidthFollowsTheWidestItemAndNeverFallsBelow215)
 {
     AddItem(Menu, L"A");
     AddItem(Menu, L"B");
-    ASSERT_TRUE(OpenAt(POINT{100, 100}));
+    ASSERT_TRUE(OpenAt(Near(0, 0)));
     EXPECT_EQ(215, Menu->Form()->Width());
     EXPECT_EQ(5 + 35 + 35 + 5, Menu->Form()->Height());
     Key(Menu, VK_ESCAPE);
@@ -294,7 +304,7 @@ TEST_F(PopupMenuFixture, WidthFollowsTheWidestItemAndNeverFallsBelow215)
     AddItem(Menu, L"Short");
     FXPopupItem* wide = AddItem(Menu, std::wstring(60, L'W'));
     AddItem(Menu, L"End");
-    ASSERT_TRUE(OpenAt(POINT{100, 100}));
+    ASSERT_TRUE(OpenAt(Near(0, 0)));
     Cl::Graphics::TBitmap scratch(1, 1);
     scratch.Canvas()->Font()->Assign(Menu->Form()->Font());
     const int expected = 20 + scratch.Canvas()->TextWidth(wide->Text()) + 20;
@@ -352,7 +362,7 @@ TEST_F(PopupMenuFixture, LinearGrowInStepsTheHeightOnTheAnimationClock)
     for (int i = 0; i < 3; ++i)
         AddItem(Menu, L"Item");
     // A first opening lays the items out, so the second one knows its full height in advance.
-    ASSERT_TRUE(OpenAt(POINT{100, 100}));
+    ASSERT_TRUE(OpenAt(Near(0, 0)));
     Key(Menu, VK_ESCAPE);
     const int full = Menu->NormalHeight();
     ASSERT_EQ(5 + 3 * 35 + 5, full);
@@ -360,7 +370,7 @@ TEST_F(PopupMenuFixture, LinearGrowInStepsTheHeightOnTheAnimationClock)
     for (const bool upwards : {false, true}) {
         TSteppedTimer timer;
         const RECT desktop = Cl::Display::DesktopRect();
-        const POINT at = upwards ? POINT{100, desktop.bottom - 10} : POINT{100, 100};
+        const POINT at = upwards ? POINT{Near(0, 0).x, desktop.bottom - 10} : Near(0, 0);
         SetCursorPos(at.x, at.y);
         Menu->Popup(at.x, at.y);
         Lumo::Animations::TAniFunction curve;
@@ -393,7 +403,7 @@ TEST_F(PopupMenuFixture, OpacityGrowInFadesTheLayeredWindow)
     Menu->SetAnimationType(FXAnimateSelection::Opacity);
     AddItem(Menu, L"Item");
     TSteppedTimer timer;
-    Menu->Popup(100, 100);
+    Menu->Popup(Near(0, 0).x, Near(0, 0).y);
     BYTE alpha = 0;
     COLORREF key = 0;
     DWORD flags = 0;
@@ -438,7 +448,7 @@ TEST_F(PopupMenuFixture, UpAndDownMoveTheHighlightOverSeparatorsAndStayAtTheEnds
         {{VK_DOWN, VK_UP}, 0},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(OpenAt(POINT{100, 100}));
+        ASSERT_TRUE(OpenAt(Near(0, 0)));
         for (WORD key : c.Keys)
             Key(Menu, key);
         EXPECT_EQ(c.Highlight, Menu->HoverOver()) << testing::PrintToString(c.Keys);
@@ -453,7 +463,7 @@ TEST_F(PopupMenuFixture, RealKeysReachTheOpenMenu)
     FXPopupItem* second = AddItem(Menu, L"Second");
     int clicks = 0;
     second->SetOnClick([&](Cl::Classes::TObject*) { ++clicks; });
-    ASSERT_TRUE(OpenAt(POINT{120, 120}));
+    ASSERT_TRUE(OpenAt(Near(20, 20)));
     ASSERT_TRUE(SyntheticInput::BringToForeground(Window(Menu)));
     SyntheticInput::PressKey(VK_DOWN);
     SyntheticInput::PressKey(VK_DOWN);
@@ -469,7 +479,7 @@ TEST_F(PopupMenuFixture, RightOpensASubmenuAndLeftClosesIt)
     FXPopupItem* more = AddItem(Menu, L"More");
     AddItem(more, L"Inner 1");
     AddItem(more, L"Inner 2");
-    ASSERT_TRUE(OpenAt(POINT{100, 100}));
+    ASSERT_TRUE(OpenAt(Near(0, 0)));
     Key(Menu, VK_DOWN);
     Key(Menu, VK_RIGHT);
     EXPECT_FALSE(more->IsOpen());
@@ -507,7 +517,7 @@ TEST_F(PopupMenuFixture, ClickOnAnItemRaisesItsEventsAndClosesTheMenu)
         EXPECT_EQ(save, Item);
         events.push_back(L"item " + std::to_wstring(Index));
     });
-    ASSERT_TRUE(OpenAt(POINT{150, 150}));
+    ASSERT_TRUE(OpenAt(Near(50, 50)));
     const POINT target = CentreOf(save->Bounds());
     ASSERT_TRUE(SyntheticInput::MoveTo(Window(Menu), target));
     ASSERT_TRUE(MessagePump::PumpUntil([&] { return Menu->HoverOver() == 1; }));
@@ -524,7 +534,7 @@ TEST_F(PopupMenuFixture, HoverOpensASubmenuAndAClickInItClosesTheWholeChain)
     FXPopupItem* inner = AddItem(more, L"Inner 2");
     FXPopupComponent* clicked = nullptr;
     Menu->SetOnItemClick([&](Cl::Classes::TObject*, FXPopupComponent* Item, int) { clicked = Item; });
-    ASSERT_TRUE(OpenAt(POINT{150, 150}));
+    ASSERT_TRUE(OpenAt(Near(50, 50)));
 
     ASSERT_TRUE(SyntheticInput::MoveTo(Window(Menu), CentreOf(more->Bounds())));
     ASSERT_TRUE(Settled(more));
@@ -546,8 +556,7 @@ TEST_F(PopupMenuFixture, HoverOpensASubmenuAndAClickInItClosesTheWholeChain)
 TEST_F(PopupMenuFixture, ClickingTheDesktopClosesTheChain)
 {
     AddItem(Menu, L"Item");
-    ShowForm();
-    ASSERT_TRUE(OpenAt(POINT{150, 150}));
+    ASSERT_TRUE(OpenAt(Near(50, 50)));
     ASSERT_TRUE(SyntheticInput::BringToForeground(Window(Menu)));
     ASSERT_TRUE(SyntheticInput::Click(Form->Handle(), POINT{10, 10}));
     ASSERT_TRUE(MessagePump::PumpUntil([&] { return !Menu->IsOpen(); }));
@@ -593,7 +602,7 @@ TEST_F(PopupMenuFixture, CheckItemsToggleAndCloseByTheMenusFlags)
         Menu->SetCloseOnCheck(c.CloseOnCheck);
         Menu->SetCloseOnExecute(c.CloseOnExecute);
         Menu->SetCloseOnNoExecuteClick(c.CloseOnNoExecuteClick);
-        ASSERT_TRUE(OpenAt(POINT{150, 150})) << c.Name;
+        ASSERT_TRUE(OpenAt(Near(50, 50))) << c.Name;
         const POINT target = CentreOf(item->Bounds());
         ASSERT_TRUE(SyntheticInput::MoveTo(Window(Menu), target));
         ASSERT_TRUE(MessagePump::PumpUntil([&] { return Menu->HoverOver() == 0; })) << c.Name;
@@ -626,8 +635,7 @@ TEST_P(PopupMenuPixels, FlatMenuDrawsItsItemsCornersAndBorder)
     AddItem(more, L"Inner");
     FXPopupItem* shortcut = AddItem(Menu, L"Save");
     shortcut->SetShortCut(L"Ctrl+S");
-    ShowForm();
-    ASSERT_TRUE(OpenAt(POINT{60, 40}));
+    ASSERT_TRUE(OpenAt(Near(0, 0)));
     Key(Menu, VK_DOWN);
     Pump();
 
@@ -678,21 +686,24 @@ TEST_P(PopupMenuPixels, BlurredMenuShowsTheTintedScreenBehindIt)
     Menu->UpdateTheme(false);
     AddItem(Menu, L"Item");
     Form->SetColor(0x808080);
-    ShowForm();
-    ASSERT_TRUE(OpenAt(POINT{60, 40}));
+    // The screen must show the grey before the menu captures it.
+    ASSERT_FALSE(ScreenCapture::CaptureClientWhen(Form->Handle(), [](const ScreenCapture::TScreenImage& image) {
+                     return image.Pixel(100, 100) == RGB(128, 128, 128);
+                 }).Empty());
+    // Far enough inside the form that the blur brings in nothing from around it.
+    ASSERT_TRUE(OpenAt(Near(200, 100)));
     Cl::Graphics::TBitmap* buffer = Menu->GlassBlur()->FrontBuffer();
     ASSERT_NE(nullptr, Lumo::BlurMaterial::BlurredScreenBitmap());
     // Grey 128 under a white tint of 200 or a black tint of 75.
     const int expected = dark ? 128 * (255 - 75) / 255 : 128 + (255 - 128) * 200 / 255;
     const TColor grey = static_cast<TColor>(RGB(expected, expected, expected));
-    EXPECT_TRUE(ScreenCapture::ColorNear(PixelOf(buffer, buffer->Width() / 2, 3), grey, 3))
-        << ScreenCapture::ColorText(PixelOf(buffer, buffer->Width() / 2, 3));
+    const POINT probe{buffer->Width() - 15, buffer->Height() / 2};
+    EXPECT_TRUE(ScreenCapture::ColorNear(PixelOf(buffer, probe.x, probe.y), grey, 3));
     const auto shot = ScreenCapture::CaptureClientWhen(Window(Menu), [&](const ScreenCapture::TScreenImage& image) {
-        return image.Width() == buffer->Width() &&
-               ScreenCapture::ColorsNear(image.Pixel(image.Width() / 2, 3), grey, 3);
+        return image.Width() == buffer->Width() && ScreenCapture::ColorsNear(image.Pixel(probe.x, probe.y), grey, 3);
     });
     ScreenCapture::SaveScreenshot(shot, dark ? L"popupmenu-blur-dark" : L"popupmenu-blur-light");
-    EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(shot.Width() / 2, 3), grey, 3));
+    EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(probe.x, probe.y), grey, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, PopupMenuPixels, testing::Values(false, true),
