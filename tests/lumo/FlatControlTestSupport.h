@@ -81,12 +81,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Screen.Held());
-        // The form shows in the bottom-right corner (ShowFormOnScreen); a pointer left there by an
-        // earlier test waits in the bottom-left one instead. Elsewhere it stays where it is.
-        POINT pointer{};
-        GetCursorPos(&pointer);
-        if (pointer.x >= 1280 - 400 && pointer.y >= 1024 - 300)
-            SetCursorPos(0, 1023);
         ControlFixture::SetUp();
         Clock = std::make_unique<AnimTest::TFakeTimer>();
     }
@@ -97,6 +91,21 @@ protected:
         ControlFixture::TearDown();
         ControlTests::Pump();
         Clock.reset();
+    }
+
+    // The control tests' ShowFormOnScreen, which also waits for their corner of the screen; then a
+    // pointer that an earlier test left over the form moves away, to the screen's other corner.
+    void ShowFormOnScreen()
+    {
+        ControlFixture::ShowFormOnScreen();
+        POINT pointer{};
+        GetCursorPos(&pointer);
+        RECT form{};
+        GetWindowRect(Form->Handle(), &form);
+        if (PtInRect(&form, pointer)) {
+            SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);
+            ControlTests::Pump();
+        }
     }
 
     void UseTheme(bool Dark)
