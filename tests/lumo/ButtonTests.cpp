@@ -681,6 +681,32 @@ TEST_F(ButtonFixture, AutoStateToggleFlashesTheStateCaption)
     }
 }
 
+// While the state shows, its icon takes the image's place; an icon-font glyph takes the caption's
+// colour.
+TEST_F(ButtonFixture, TheStateShowsItsOwnIcon)
+{
+    FXButton* button = MakeButton(Bounds(10, 10, 200, 40));
+    button->SetAnimation(false);
+    button->SetButtonKind(FXButtonKind::Accent);
+    button->Image()->SetIconType(Lumo::Classes::FXIconType::SegoeIcon);
+    button->Image()->SetSelectSegoe(L"\uE734");
+    button->StateImage()->SetIconType(Lumo::Classes::FXIconType::SegoeIcon);
+    button->StateImage()->SetSelectSegoe(L"\uE73E");
+    button->SetStateText(L"Done");
+    ShowFormOnScreen();
+    const TColor caption = button->ButtonColors()->ForeGroundNone();
+    const TScreenImage plain = PictureOf(button).Crop(button->ImageArea());
+    EXPECT_GT(plain.CountColor(caption, 40), 10);
+
+    button->SetStateEnabled(true);
+    const TScreenImage state = PictureOf(button).Crop(button->ImageArea());
+    EXPECT_GT(state.CountColor(caption, 40), 10);
+    EXPECT_FALSE(state == plain);
+    ScreenCapture::SaveScreenshot(SideBySide({PictureOf(button)}), L"Button-state-icon");
+    button->SetStateEnabled(false);
+    EXPECT_TRUE(PictureOf(button).Crop(button->ImageArea()) == plain);
+}
+
 // ---- the form --------------------------------------------------------------------------------------
 
 // A button on a modal form sets its modal result on a click (0 too, which keeps the form open),
