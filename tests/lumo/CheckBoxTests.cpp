@@ -223,8 +223,12 @@ TEST_F(CheckBoxFixture, TheMarkIsDrawnStrokeByStroke)
     for (bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         UseTheme(dark);
-        FXCheckBox* box = MakeBox(Bounds(20, 20, 240, 80));
-        box->IconFont()->SetSize(40); // a mark large enough to tell its strokes apart
+        // A mark large enough to tell its strokes apart. The icon font is a plain property that
+        // lays nothing out again, so it is set before the box takes its place.
+        auto* box = new FXCheckBox(Form);
+        box->IconFont()->SetSize(40);
+        box->SetBounds(20, 20, 240, 80);
+        box->SetParent(Form);
         ShowFormOnScreen();
         PostClick(box);
         ASSERT_EQ(box->AnimationStatus(), 0);
