@@ -471,6 +471,8 @@ void FXPopupComponent::PaintMenu(TObject*)
         hasChecks = hasChecks || IsCheckable(item);
     }
 
+    // The width is that of this layout's widest item: a menu whose items got shorter narrows again.
+    int widest = MinimumWidth;
     int Y = 5;
     for (int i = 0; i < GetMenuItemCount(); ++i) {
         FXPopupItem* item = GetMenuItem(i);
@@ -529,10 +531,12 @@ void FXPopupComponent::PaintMenu(TObject*)
             Graphics::DrawTextRect(canvas, TRect{W - 20 - width, Y, W - 20, Y + ItemHeight}, GlyphSubmenu, centred, 0);
             X += width + 20;
         }
-        NormalWidth_ = std::max({NormalWidth_, X, MinimumWidth});
+        widest = std::max(widest, X);
+        NormalWidth_ = widest;
         item->FBounds = TRect{10, Y, NormalWidth_, Y + ItemHeight};
         Y += ItemHeight;
     }
+    NormalWidth_ = widest;
     Y += 5;
     // A started animation owns the height from its first step on, before its worker runs as well.
     const bool animating = FAnim && !FAnim->Finished();

@@ -312,6 +312,34 @@ TEST_F(PopupMenuFixture, WidthFollowsTheWidestItemAndNeverFallsBelow215)
     EXPECT_EQ(expected, Menu->Form()->Width());
     // The short last item is as wide as the widest before it.
     EXPECT_EQ(expected, Menu->GetMenuItem(2)->Bounds().right);
+    Key(Menu, VK_ESCAPE);
+
+    // Check marks and icons each take a column of 35 pixels before the text; without check marks an
+    // icon anywhere gives every item the icon column, with them only the items that have an icon.
+    struct Case {
+        const char* Name;
+        bool OtherCheckable;
+        bool OtherIcon;
+        bool OwnIcon;
+        int Columns;
+    };
+    for (const Case& c : {Case{"check column", true, false, false, 1}, Case{"icon column", false, true, false, 1},
+                          Case{"checks and another item's icon", true, true, false, 1},
+                          Case{"checks and its own icon", true, false, true, 2}}) {
+        Menu->Items()->Clear(true);
+        FXPopupItem* item = AddItem(Menu, std::wstring(40, L'W'));
+        FXPopupItem* other = AddItem(Menu, L"Other");
+        other->SetAutoCheck(c.OtherCheckable);
+        for (FXPopupItem* withIcon : {c.OtherIcon ? other : nullptr, c.OwnIcon ? item : nullptr})
+            if (withIcon) {
+                withIcon->Image()->SetIconType(Lumo::Classes::FXIconType::SegoeIcon);
+                withIcon->Image()->SetSelectSegoe(L"\uE8C8");
+            }
+        ASSERT_TRUE(OpenAt(Near(0, 0))) << c.Name;
+        const int plain = 20 + scratch.Canvas()->TextWidth(item->Text()) + 20;
+        EXPECT_EQ(plain + 35 * c.Columns, Menu->NormalWidth()) << c.Name;
+        Key(Menu, VK_ESCAPE);
+    }
 }
 
 // Near the right or bottom edge of the desktop the menu lies left of or above the pointer.
@@ -367,7 +395,14 @@ TEST_F(PopupMenuFixture, LinearGrowInStepsTheHeightOnTheAnimationClock)
     const int full = Menu->NormalHeight();
     ASSERT_EQ(5 + 3 * 35 + 5, full);
 
-    for (const bool upwards : {false, true}) {
+    struct Case {
+        FXAnimateSelection Type;
+        bool Upwards;
+    };
+    for (const Case c : {Case{FXAnimateSelection::Linear, false}, Case{FXAnimateSelection::Linear, true},
+                         Case{FXAnimateSelection::Square, false}}) {
+        const bool upwards = c.Upwards;
+        Menu->SetAnimationType(c.Type);
         TSteppedTimer timer;
         const RECT desktop = Cl::Display::DesktopRect();
         const POINT at = upwards ? POINT{Near(0, 0).x, desktop.bottom - 10} : Near(0, 0);
@@ -388,6 +423,11 @@ TEST_F(PopupMenuFixture, LinearGrowInStepsTheHeightOnTheAnimationClock)
             const int expected =
                 start + static_cast<int>(Cl::Math::Round((full - start) * curve(static_cast<float>(step) / 10)));
             EXPECT_EQ(expected, Menu->Form()->Height()) << "step " << step;
+            // A square menu widens with its height, from 50 pixels to its full width.
+            const int width = c.Type == FXAnimateSelection::Square
+                                  ? static_cast<int>(static_cast<double>(expected) / full * (215 - 50)) + 50
+                                  : 215;
+            EXPECT_EQ(width, Menu->Form()->Width()) << "step " << step;
             EXPECT_EQ(upwards ? at.y - expected : at.y, Menu->Form()->Top()) << "step " << step;
             timer.Release();
         }
