@@ -9,6 +9,8 @@
 #include "Cl.Threads.h"
 #include "Lumo.Animation.Component.h"
 #include "Lumo.BlurMaterial.h"
+#include "Lumo.Button.h"
+#include "Lumo.Checkbox.h"
 #include "Lumo.IconView.h"
 #include "Lumo.Layouts.h"
 #include "Lumo.Lists.h"
@@ -82,6 +84,8 @@ public:
         Lumo::IconView::RegisterClasses();
         Lumo::StandardIcons::RegisterClasses();
         Tarn::Visual::Image::RegisterClasses();
+        Lumo::Button::RegisterClasses();
+        Lumo::Checkbox::RegisterClasses();
         Lumo::BlurMaterial::RegisterClasses();
         Lumo::PopupMenu::RegisterClasses();
         Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();

@@ -222,6 +222,43 @@ inline const Cl::TypInfo::TEnumInfo& FXLayoutInfo()
     return info;
 }
 
+// The looks and behaviours of a push button.
+enum class FXButtonKind { Normal, Accent, Toggle, FlatToggle, Dropdown, Link, Flat };
+
+inline const Cl::TypInfo::TEnumInfo& FXButtonKindInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{
+        L"FXButtonKind", {L"Normal", L"Accent", L"Toggle", L"FlatToggle", L"Dropdown", L"Link", L"Flat"}};
+    return info;
+}
+
+// What a button draws besides its filled shape.
+enum class FXDetailType { None, Underline, Outline };
+
+inline const Cl::TypInfo::TEnumInfo& FXDetailTypeInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXDetailType", {L"None", L"Underline", L"Outline"}};
+    return info;
+}
+
+// The side of a control's content that an icon or a box sits on.
+enum class FXDrawLayout { Left, Top, Right, Bottom };
+
+inline const Cl::TypInfo::TEnumInfo& FXDrawLayoutInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXDrawLayout", {L"Left", L"Top", L"Right", L"Bottom"}};
+    return info;
+}
+
+// A check box's three states.
+enum class FXCheckBoxState { Checked, Unchecked, Grayed };
+
+inline const Cl::TypInfo::TEnumInfo& FXCheckBoxStateInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXCheckBoxState", {L"Checked", L"Unchecked", L"Grayed"}};
+    return info;
+}
+
 // Which background of a colour set a container paints with: the window's, or the content areas'
 // slightly different interior colour.
 enum class FXBackgroundColor { Background, Content };
