@@ -1,6 +1,7 @@
 // The program's entry: the start-up sequence, in its fixed order.
 #include "InstallerConfig.h"
 
+#include "Cl.Controls.h"
 #include "Cl.ExtCtrls.h"
 #include "Cl.Forms.h"
 #include "Cl.Handles.h"
@@ -53,7 +54,9 @@ public:
     TUnits()
     {
         Cl::Threads::InitializeMainThread();
+        Cl::Controls::RegisterClasses();
         Cl::ExtCtrls::RegisterClasses();
+        Cl::Forms::RegisterClasses();
         Tarn::Windows::ThemeApi::InitializeUnit();
         Lumo::UXTheme::InitializeUnit();
         // Reads the system's app theme and accent colour, and brings up the application object.

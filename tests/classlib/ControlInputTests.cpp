@@ -100,24 +100,26 @@ TEST_F(ControlInputTest, PressAndReleaseInsideClickAndMoveOutsideWhileCapturedDo
     ASSERT_TRUE(PumpUntil([&] { return events.size() >= 3; }));
     EXPECT_EQ(events, (std::vector<std::wstring>{L"down 0 10,20", L"click", L"up 10,20"}));
 
-    // Pressed inside, released outside: the control keeps the pointer meanwhile, no click.
+    // Pressed inside (far enough from the last click to start afresh), released outside: the control
+    // keeps the pointer meanwhile, no click.
     events.clear();
-    Sleep(600); // longer than the double-click time, so this press starts afresh
+    MoveTo(FormLeft + 140, FormTop + 70);
     Button(MOUSEEVENTF_LEFTDOWN);
     MoveTo(FormLeft + 250, FormTop + 70);
     EXPECT_GT(outsideMoves, 0);
     Button(MOUSEEVENTF_LEFTUP);
     ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; }));
-    EXPECT_EQ(events, (std::vector<std::wstring>{L"down 0 10,20", L"up 200,20"}));
+    EXPECT_EQ(events, (std::vector<std::wstring>{L"down 0 90,20", L"up 200,20"}));
 
-    // Two quick presses: a double click.
+    // Two presses in one go at one place: a double click.
     events.clear();
     MoveTo(FormLeft + 60, FormTop + 70);
-    Sleep(600);
-    Button(MOUSEEVENTF_LEFTDOWN);
-    Button(MOUSEEVENTF_LEFTUP);
-    Button(MOUSEEVENTF_LEFTDOWN);
-    Button(MOUSEEVENTF_LEFTUP);
+    INPUT presses[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        presses[i].type = INPUT_MOUSE;
+        presses[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    }
+    SendInput(4, presses, sizeof(INPUT));
     ASSERT_TRUE(PumpUntil([&] { return events.size() >= 7; }));
     EXPECT_EQ(events, (std::vector<std::wstring>{L"down 0 10,20", L"click", L"up 10,20", L"dblclick",
                                                  L"down 0 10,20 double", L"click", L"up 10,20"}));
