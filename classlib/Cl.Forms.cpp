@@ -790,6 +790,8 @@ void TCustomForm::CMDialogKey(TMessage& Message)
         }
         return;
     default:
+        // Other keys (Enter, Escape) go to the controls that may want them.
+        TWinControl::WndProc(Message);
         break;
     }
 }

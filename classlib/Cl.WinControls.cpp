@@ -286,6 +286,11 @@ void TWinControl::WndProc(TMessage& Message)
     case CN_SYSCHAR:
         CNChar(Message);
         break;
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR:
+        // Offered to every control inside (default buttons, accelerators) until one takes it.
+        Broadcast(Message);
+        break;
     default:
         TControl::WndProc(Message);
         break;

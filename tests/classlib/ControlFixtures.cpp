@@ -122,10 +122,11 @@ void TProbe::WndProc(TMessage& Message)
 
 void FormTest::SetUp()
 {
-    FScreenTurn = CreateMutexW(nullptr, FALSE, L"Local\\ClassLibraryScreenTestTurn");
-    ASSERT_NE(FScreenTurn, nullptr);
-    const DWORD waited = WaitForSingleObject(FScreenTurn, 120000);
-    ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED);
+    FScreenTurn.Reset(CreateMutexW(nullptr, FALSE, L"Local\\QuillsUninstallerScreenTests"));
+    ASSERT_TRUE(FScreenTurn.Valid());
+    const DWORD waited = WaitForSingleObject(FScreenTurn.Get(), 120000);
+    ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) << "another test holds the screen";
+    FHoldsScreen = true;
     Cl::Forms::InitApplication();
     Form = new TForm(nullptr);
     Form->SetName(L"TestForm");
@@ -135,6 +136,7 @@ void FormTest::SetUp()
     Form->SetBounds(FormLeft, FormTop, 400, 300);
     Form->SetColor(Cl::Graphics::MakeColor(240, 240, 240));
     Form->Show();
+    SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // On the screen, not only shown: the display server maps the window a little later.
     ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(FormLeft + 1, FormTop + 1) == RGB(240, 240, 240); }));
 }
@@ -143,10 +145,9 @@ void FormTest::TearDown()
 {
     delete Form;
     Pump(10);
-    if (FScreenTurn) {
-        ReleaseMutex(FScreenTurn);
-        CloseHandle(FScreenTurn);
-    }
+    if (FHoldsScreen)
+        ReleaseMutex(FScreenTurn.Get());
+    FHoldsScreen = false;
 }
 
 TProbe* FormTest::AddProbe(int left, int top, int width, int height, const std::wstring& name)

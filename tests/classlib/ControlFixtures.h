@@ -4,6 +4,7 @@
 
 #include "Cl.Controls.h"
 #include "Cl.Forms.h"
+#include "Cl.Handles.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +66,16 @@ protected:
     // A probe on Form at the given bounds.
     TProbe* AddProbe(int left, int top, int width, int height, const std::wstring& name = L"");
 
-    // Away from the places other suites put their windows; the screen and the pointer are shared by
-    // every test process of a run, so these tests also take turns (a named mutex).
-    static constexpr int FormLeft = 760;
-    static constexpr int FormTop = 560;
+    // The bottom-right corner of the 1280 x 1024 test display, which no centred or cascaded window
+    // reaches, on top of everything. The screen and the pointer are shared by every test process of a
+    // run, so every suite's screen tests take turns through one named mutex.
+    static constexpr int FormLeft = 1280 - 400;
+    static constexpr int FormTop = 1024 - 300;
     TForm* Form = nullptr;
 
 private:
-    HANDLE FScreenTurn = nullptr;
+    Cl::Handles::TKernelHandle FScreenTurn;
+    bool FHoldsScreen = false;
 };
 
 } // namespace ControlFixtures

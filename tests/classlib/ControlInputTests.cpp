@@ -257,6 +257,35 @@ TEST_F(NavigationTest, AControlThatKeepsTabSeesItBeforeNavigationAndKeepsTheFocu
     EXPECT_EQ(a->Log, (std::vector<std::wstring>{L"cnkeydown 9", L"doexit"}));
 }
 
+TEST_F(NavigationTest, CharactersAndDialogKeysAreOfferedToTheControlsOfTheForm)
+{
+    // A control with an accelerator: it takes 'k' from whichever control has the focus.
+    struct TAccelerator : TProbe {
+        using TProbe::TProbe;
+        std::vector<WPARAM> Offered;
+        void WndProc(TMessage& m) override
+        {
+            if (m.Msg == CM_DIALOGCHAR || m.Msg == CM_DIALOGKEY) {
+                Offered.push_back(m.WParam);
+                if (m.WParam == L'k' || m.WParam == VK_ESCAPE)
+                    m.Result = 1;
+                return;
+            }
+            TProbe::WndProc(m);
+        }
+    };
+    auto* accelerator = new TAccelerator(Form);
+    accelerator->SetParent(Probes[1]);
+    std::wstring typed;
+    Probes[0]->OnKeyPress = [&](Cl::Classes::TObject*, wchar_t& c) { typed += c; };
+    Probes[0]->SetFocus();
+    Press('K');
+    Press('J');
+    Press(VK_ESCAPE);
+    EXPECT_EQ(typed, L"j");
+    EXPECT_EQ(accelerator->Offered, (std::vector<WPARAM>{L'k', L'j', VK_ESCAPE}));
+}
+
 TEST_F(NavigationTest, FocusMovesWithEnterAndExitAndOnlyToControlsThatCanTakeIt)
 {
     TProbe* a = Probes[0];
