@@ -127,6 +127,8 @@ void FormTest::SetUp()
     const DWORD waited = WaitForSingleObject(FScreenTurn.Get(), 120000);
     ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) << "another test holds the screen";
     FHoldsScreen = true;
+    FScreenLock = std::make_unique<ScreenLock::TScreenLock>();
+    ASSERT_TRUE(FScreenLock->Held()) << "another test holds the screen lock";
     Cl::Forms::InitApplication();
     Form = new TForm(nullptr);
     Form->SetName(L"TestForm");
@@ -145,6 +147,7 @@ void FormTest::TearDown()
 {
     delete Form;
     Pump(10);
+    FScreenLock.reset();
     if (FHoldsScreen)
         ReleaseMutex(FScreenTurn.Get());
     FHoldsScreen = false;

@@ -6,11 +6,14 @@
 #include "Cl.Forms.h"
 #include "Cl.Handles.h"
 
+#include "ScreenLock.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,9 @@ protected:
 private:
     Cl::Handles::TKernelHandle FScreenTurn;
     bool FHoldsScreen = false;
+    // The turn above is one prefix's; the screen lock is shared with the other prefix's tests and
+    // with the suites that take only the lock.
+    std::unique_ptr<ScreenLock::TScreenLock> FScreenLock;
 };
 
 } // namespace ControlFixtures

@@ -30,6 +30,7 @@ constexpr COLORREF HoverColor = RGB(200, 60, 60);
 constexpr COLORREF PressedColor = RGB(90, 200, 90);
 constexpr COLORREF FormColor = RGB(236, 236, 236);
 constexpr COLORREF IconColor = RGB(0, 255, 0);
+constexpr COLORREF BelowColor = RGB(250, 200, 0);
 
 // Steps of input run one per tick of a class-library timer, so they go on while the system runs a
 // modal loop of its own (moving the window, tracking a menu). A step that returns false is tried
@@ -100,36 +101,34 @@ Cl::Handles::TIconHandle SolidIcon(COLORREF color)
     return Cl::Handles::TIconHandle(CreateIconIndirect(&info));
 }
 
-// A form whose title bar is wired as the forms of the class library wire theirs.
+// A form that notes when the system's menu loop starts and ends.
 class TTitledForm : public TForm {
 public:
     explicit TTitledForm(Cl::Classes::TComponent* AOwner) : TForm(AOwner) {}
-    TTitleBar* CustomTitleBar() { return &FBar; }
-    TGlassFrame* GlassFrame() { return &FGlass; }
     std::vector<UINT> MenuMessages;
 
     void WndProc(Cl::Controls::TMessage& Message) override
     {
         if (Message.Msg == WM_ENTERMENULOOP || Message.Msg == WM_EXITMENULOOP)
             MenuMessages.push_back(Message.Msg);
-        FBar.FormMessage(Message, [&] { TForm::WndProc(Message); });
+        TForm::WndProc(Message);
     }
-    void ChangeScale(int M, int D, bool isDpiChange) override
-    {
-        TForm::ChangeScale(M, D, isDpiChange);
-        FBar.ChangeScale(M, D);
-    }
+};
+
+// A control painted in one colour.
+class TSolid : public Cl::Controls::TCustomControl {
+public:
+    TSolid(Cl::Classes::TComponent* AOwner, COLORREF color) : TCustomControl(AOwner), FColor(color) {}
 
 protected:
-    void CreateWnd() override
+    void Paint() override
     {
-        TForm::CreateWnd();
-        FBar.FormWindowCreated();
+        Canvas()->Brush()->SetColor(static_cast<Cl::Graphics::TColor>(FColor));
+        Canvas()->FillRect(GetClientRect());
     }
 
 private:
-    TGlassFrame FGlass{this};
-    TTitleBar FBar{this, &FGlass};
+    COLORREF FColor;
 };
 
 class TitleBarTest : public testing::TestWithParam<int> {
@@ -152,6 +151,10 @@ protected:
         Form->OnClose = [this](Cl::Classes::TObject*, Cl::Forms::TCloseAction&) { ++Closes; };
         Panel = new TTitleBarPanel(Form);
         Panel->SetParent(Form);
+        Below = new TSolid(Form, BelowColor);
+        Below->SetAlign(Cl::Controls::TAlign::alTop);
+        Below->SetHeight(10);
+        Below->SetParent(Form);
         Bar = Form->CustomTitleBar();
         Bar->SetSystemButtons(false);
         Bar->SetSystemColors(false);
@@ -199,6 +202,7 @@ protected:
     TTitledForm* Form = nullptr;
     TTitleBarPanel* Panel = nullptr;
     TTitleBar* Bar = nullptr;
+    TSolid* Below = nullptr;
     int Closes = 0;
 };
 
@@ -219,7 +223,11 @@ TEST_P(TitleBarTest, ThePanelDrawsCaptionIconAndCloseButtonInTheBarsColoursAtThe
     ScreenCapture::SaveScreenshot(image, L"TitleBar-" + std::to_wstring(GetParam()) + L"dpi");
     const int height = Bar->Height();
     EXPECT_TRUE(ColorNear(image.Pixel(image.Width() / 2, height - 1), BarColor));
-    EXPECT_TRUE(ColorNear(image.Pixel(image.Width() / 2, height + 2), FormColor));
+    // Aligned controls start below the bar.
+    EXPECT_EQ(Below->Top(), height);
+    EXPECT_EQ(Form->GlassFrame()->Top(), height);
+    EXPECT_TRUE(ColorNear(image.Pixel(image.Width() / 2, height), BelowColor));
+    EXPECT_TRUE(ColorNear(image.Pixel(image.Width() / 2, height + Below->Height() + 2), FormColor));
 
     const RECT caption = Bar->CaptionRect();
     EXPECT_GT(image.CountColor(TextColor, caption, 40), 20) << "caption text";
