@@ -3,6 +3,7 @@
 // button and moves it by the caption through the system's own hit test; Alt+Space opens the system
 // menu.
 #include "Cl.ExtCtrls.h"
+#include "Cl.FormReader.h"
 #include "Cl.Forms.h"
 #include "Cl.TitleBar.h"
 
@@ -170,6 +171,8 @@ protected:
         Bar->SetEnabled(true);
         Form->Show();
         ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
+        // Off the bar, so no button starts hovered.
+        SyntheticInput::MoveTo(Form->Handle(), POINT{10, Form->ClientHeight() - 5});
     }
     void TearDown() override
     {
@@ -356,5 +359,51 @@ TEST_P(TitleBarTest, AltSpaceOpensTheSystemMenu)
 
 INSTANTIATE_TEST_SUITE_P(Dpi96, TitleBarTest, testing::Values(96));
 INSTANTIATE_TEST_SUITE_P(Dpi144, TitleBarTest, testing::Values(144));
+
+} // namespace
+
+namespace {
+
+// A form description with the class library's title-bar panel, as the program's window has one.
+TEST(TitleBarDescription, ReadsThePanelAndTheBarAndKeepsTheDesignedClientSize)
+{
+    Cl::Forms::InitApplication();
+    Cl::TitleBar::RegisterClasses();
+    TForm form(nullptr);
+    Cl::FormReader::ReadComponentText(LR"(object TitledForm: TForm
+  BorderStyle = bsSingle
+  BorderIcons = [biSystemMenu]
+  Caption = 'Read from a description'
+  ClientWidth = 734
+  ClientHeight = 461
+  CustomTitleBar.Control = TitleBarPanel1
+  CustomTitleBar.Enabled = True
+  CustomTitleBar.Height = 22
+  CustomTitleBar.SystemHeight = False
+  CustomTitleBar.SystemColors = False
+  CustomTitleBar.BackgroundColor = 1334302
+  object TitleBarPanel1: TTitleBarPanel
+    Left = 0
+    Top = 0
+    Width = 734
+    Height = 22
+  end
+end
+)",
+                                      &form);
+    TTitleBar* bar = form.CustomTitleBar();
+    ASSERT_NE(bar->Control(), nullptr);
+    EXPECT_EQ(bar->Control()->Name(), L"TitleBarPanel1");
+    EXPECT_EQ(bar->Control()->TitleBar(), bar);
+    EXPECT_TRUE(bar->Active());
+    EXPECT_EQ(bar->Height(), 22);
+    EXPECT_EQ(bar->BackgroundColor(), 1334302);
+    EXPECT_EQ(bar->Control()->CustomButtons()->Count(), 0);
+    // The client area holds the bar's rows: the size designed is the size the window gets.
+    EXPECT_EQ(form.ClientWidth(), 734);
+    EXPECT_EQ(form.ClientHeight(), 461);
+    EXPECT_TRUE(form.GlassFrame()->Enabled());
+    EXPECT_EQ(form.GlassFrame()->Top(), 22);
+}
 
 } // namespace
