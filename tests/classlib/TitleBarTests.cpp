@@ -32,6 +32,7 @@ constexpr COLORREF PressedColor = RGB(90, 200, 90);
 constexpr COLORREF FormColor = RGB(236, 236, 236);
 constexpr COLORREF IconColor = RGB(0, 255, 0);
 constexpr COLORREF BelowColor = RGB(250, 200, 0);
+constexpr COLORREF InactiveColor = RGB(120, 120, 130);
 
 // Steps of input run one per tick of a class-library timer, so they go on while the system runs a
 // modal loop of its own (moving the window, tracking a menu). A step that returns false is tried
@@ -167,6 +168,8 @@ protected:
         Bar->SetButtonForegroundColor(TextColor);
         Bar->SetButtonHoverBackgroundColor(HoverColor);
         Bar->SetButtonPressedBackgroundColor(PressedColor);
+        Bar->SetInactiveBackgroundColor(InactiveColor);
+        Bar->SetButtonInactiveBackgroundColor(InactiveColor);
         Bar->SetControl(Panel);
         Bar->SetEnabled(true);
         Form->Show();
@@ -355,6 +358,68 @@ TEST_P(TitleBarTest, AltSpaceOpensTheSystemMenu)
     EXPECT_EQ(Form->MenuMessages.front(), static_cast<UINT>(WM_ENTERMENULOOP));
     EXPECT_EQ(Form->MenuMessages.back(), static_cast<UINT>(WM_EXITMENULOOP));
     EXPECT_EQ(Closes, 0);
+}
+
+TEST_P(TitleBarTest, ACustomButtonLeftOfTheCloseButtonTakesItsOwnClick)
+{
+    int clicks = 0;
+    TTitleBarButton* help = Panel->CustomButtons()->Add();
+    help->SetCaption(L"?");
+    help->OnClick = [&](Cl::Classes::TObject* Sender) {
+        EXPECT_EQ(Sender, help);
+        ++clicks;
+    };
+    const RECT close = Bar->ButtonRect(HTCLOSE);
+    const RECT rect = Panel->CustomButtonRect(0);
+    EXPECT_EQ(rect.right, close.left);
+    EXPECT_EQ(rect.right - rect.left, close.right - close.left);
+    EXPECT_LE(Bar->CaptionRect().right, rect.left) << "the caption ends before it";
+    // The panel takes the pointer there itself.
+    const POINT centre = ScreenCentre(rect);
+    EXPECT_EQ(HitTestAt(centre), HTCLIENT);
+    EXPECT_EQ(SendMessageW(Panel->Handle(), WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)), HTCLIENT);
+    const TScreenImage image = CaptureBar();
+    EXPECT_GT(image.CountColor(TextColor, rect, 40), 3) << "the question mark";
+
+    RECT before;
+    GetWindowRect(Form->Handle(), &before);
+    SyntheticInput::Click(GetDesktopWindow(), centre);
+    EXPECT_TRUE(MessagePump::PumpUntil([&] { return clicks == 1 && GetCapture() == nullptr; }));
+    RECT after;
+    GetWindowRect(Form->Handle(), &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(Closes, 0);
+
+    // A hidden button gives its place back to the caption.
+    const int captionRight = Bar->CaptionRect().right;
+    help->SetVisible(false);
+    EXPECT_EQ(Panel->CustomButtonRect(0).right, 0);
+    EXPECT_GT(Bar->CaptionRect().right, captionRight);
+    EXPECT_EQ(HitTestAt(centre), HTCAPTION);
+}
+
+TEST_P(TitleBarTest, AnInactiveFormDrawsTheBarInTheInactiveColours)
+{
+    CaptureBar();
+    EXPECT_TRUE(Bar->FormActive());
+    // Another window of this thread takes the activation.
+    TForm other(nullptr);
+    other.SetPosition(Cl::Forms::TPosition::poDesigned);
+    other.SetBorderStyle(Cl::Forms::TFormBorderStyle::bsNone);
+    other.SetBounds(ScreenDpi::Scaled(60), ScreenDpi::Scaled(400), 100, 60);
+    other.Show();
+    ASSERT_TRUE(SyntheticInput::BringToForeground(other.Handle()));
+    const int middle = Form->ClientWidth() / 2;
+    const TScreenImage image = ScreenCapture::CaptureClientWhen(Form->Handle(), [&](const TScreenImage& i) {
+        return ScreenCapture::ColorsNear(i.Pixel(middle, 1), InactiveColor, 0);
+    });
+    EXPECT_FALSE(Bar->FormActive());
+    EXPECT_TRUE(ColorNear(image.Pixel(middle, 1), InactiveColor));
+    EXPECT_TRUE(ColorNear(image.Pixel(Bar->ButtonRect(HTCLOSE).left + 2, 2), InactiveColor));
+    // And the active colours come back with the activation.
+    ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
+    EXPECT_TRUE(ColorNear(CaptureBar().Pixel(middle, 1), BarColor));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi96, TitleBarTest, testing::Values(96));
