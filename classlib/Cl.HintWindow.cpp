@@ -282,8 +282,8 @@ void THintManager::MouseMessage(const MSG& Msg)
     if (!control || !ShowsHint(control) || GetShortHint(HintOf(control)).empty())
         return;
     SetHintControl(control);
-    const bool shortly = hintWasUp || GetTickCount64() - FLastHidden < static_cast<ULONGLONG>(FHintHidePause);
-    const int pause = shortly && FLastHidden != 0 ? FHintShortPause : FHintPause;
+    // From one hint straight to the next control's: the short pause.
+    const int pause = hintWasUp ? FHintShortPause : FHintPause;
     FPauseTimer->SetInterval(static_cast<std::uint32_t>(std::max(pause, 1)));
     FPauseTimer->SetEnabled(true);
 }
@@ -329,10 +329,8 @@ void THintManager::ShowHintWindow()
 void THintManager::HideHintWindow()
 {
     FHideTimer->SetEnabled(false);
-    if (FHintWindow && FHintWindow->Showing()) {
+    if (FHintWindow && FHintWindow->Showing())
         FHintWindow->ReleaseHandle();
-        FLastHidden = GetTickCount64();
-    }
 }
 
 void RegisterClasses()

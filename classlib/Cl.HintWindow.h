@@ -62,7 +62,8 @@ public:
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool value);
     // Milliseconds the pointer rests before a hint shows (500), before the next control's hint
-    // shows while one was just up (50), and before a shown hint hides (2500).
+    // shows when the pointer comes straight from a shown hint (50), and before a shown hint hides
+    // (2500).
     int HintPause() const { return FHintPause; }
     void SetHintPause(int value) { FHintPause = std::max(value, 0); }
     int HintShortPause() const { return FHintShortPause; }
@@ -104,8 +105,6 @@ private:
     const TypInfo::TClassInfo* FHintWindowClass;
     TControl* FHintControl = nullptr;
     std::unique_ptr<THintWindow> FHintWindow;
-    // When the last hint went, for the short pause.
-    ULONGLONG FLastHidden = 0;
     std::unique_ptr<ExtCtrls::TTimer> FPauseTimer;
     std::unique_ptr<ExtCtrls::TTimer> FHideTimer;
 };

@@ -141,6 +141,43 @@ TEST_F(HintWindowTest, TheHintShowsAfterThePauseAndHidesAfterTheHideTime)
     EXPECT_EQ(Shown(), nullptr);
 }
 
+TEST(HintText, TheShortAndTheLongPartOfAHint)
+{
+    struct {
+        const wchar_t* Hint;
+        const wchar_t* Short;
+        const wchar_t* Long;
+    } const cases[] = {
+        {L"Short|Long", L"Short", L"Long"},
+        {L"Both", L"Both", L"Both"},
+        {L"|Only long", L"", L"Only long"},
+        {L"a|b|c", L"a", L"b|c"},
+        {L"", L"", L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetShortHint(c.Hint), c.Short) << c.Hint;
+        EXPECT_EQ(GetLongHint(c.Hint), c.Long) << c.Hint;
+    }
+}
+
+TEST_F(HintWindowTest, FromOneHintStraightToTheNextControlsTheShortPauseApplies)
+{
+    auto* second = new TBlock(Form.get());
+    second->SetBounds(120, 20, 100, 60);
+    second->SetHint(L"Second");
+    second->SetShowHint(true);
+    second->SetParent(Form.get());
+    Application->SetHintHidePause(60000);
+    SyntheticInput::MoveTo(Form->Handle(), POINT{60, 50});
+    ASSERT_TRUE(PumpUntil([] { return Shown() != nullptr; }));
+    // A pause far longer than the wait below: only the short one can bring the next hint.
+    Application->SetHintPause(60000);
+    Application->SetHintShortPause(50);
+    SyntheticInput::MoveTo(Form->Handle(), POINT{160, 50});
+    EXPECT_TRUE(PumpUntil([&] { return Shown() != nullptr && Shown()->Caption() == L"Second"; }, 20000));
+    EXPECT_EQ(Application->Hints()->HintControl(), second);
+}
+
 TEST_F(HintWindowTest, LeavingTheControlHidesTheHintAtOnce)
 {
     Application->SetHintHidePause(60000);
