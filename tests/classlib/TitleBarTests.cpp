@@ -422,6 +422,23 @@ TEST_P(TitleBarTest, AnInactiveFormDrawsTheBarInTheInactiveColours)
     EXPECT_TRUE(ColorNear(CaptureBar().Pixel(middle, 1), BarColor));
 }
 
+TEST_P(TitleBarTest, WithTheSystemsButtonsThePanelLeavesTheirPlaceToTheGlass)
+{
+    Bar->SetSystemButtons(true);
+    const RECT close = Bar->ButtonRect(HTCLOSE);
+    const POINT inside{close.left + 2, 2};
+    const TScreenImage image = ScreenCapture::CaptureClientWhen(Form->Handle(), [&](const TScreenImage& i) {
+        return ScreenCapture::ColorsNear(i.Pixel(inside.x, inside.y), RGB(0, 0, 0), 0);
+    });
+    // Black is where the glass of the extended frame shows, with the system's buttons on it.
+    EXPECT_EQ(image.CountOtherThan(RGB(0, 0, 0), close), 0);
+    EXPECT_TRUE(ColorNear(image.Pixel(image.Width() / 2, 1), BarColor));
+    EXPECT_EQ(Form->GlassFrame()->Top(), Bar->Height());
+    // The system answers the hit test where it draws the buttons; where it does not (no
+    // composition), the bar's geometry answers, so the buttons keep working.
+    EXPECT_EQ(HitTestAt(ScreenCentre(close)), HTCLOSE);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi96, TitleBarTest, testing::Values(96));
 INSTANTIATE_TEST_SUITE_P(Dpi144, TitleBarTest, testing::Values(144));
 
