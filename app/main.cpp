@@ -9,10 +9,21 @@
 #include "Cl.Threads.h"
 #include "Cl.TitleBar.h"
 #include "Lumo.Animation.Component.h"
+#include "Lumo.BlurMaterial.h"
+#include "Lumo.IconView.h"
+#include "Lumo.Layouts.h"
+#include "Lumo.Lists.h"
+#include "Lumo.Panels.h"
+#include "Lumo.PopupMenu.h"
+#include "Lumo.Progress.h"
+#include "Lumo.Scrollbar.h"
+#include "Lumo.StandardIcons.h"
+#include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
 #include "Lumo.UXTheme.h"
 #include "Tarn.Console.h"
 #include "Tarn.GDI.h"
+#include "Tarn.Visual.Image.h"
 #include "Tarn.Windows.ThemeApi.h"
 #include "Tarn.WindowsRT.AppRegistration.h"
 
@@ -64,6 +75,17 @@ public:
         // Reads the system's app theme and accent colour, and brings up the application object.
         Lumo::ThemeManager::InitializeUnit();
         Lumo::Animation::Component::RegisterAnimationComponents();
+        Lumo::Layouts::RegisterClasses();
+        Lumo::Panels::RegisterClasses();
+        Lumo::Scrollbar::RegisterClasses();
+        Lumo::Lists::RegisterClasses();
+        Lumo::TextBox::RegisterClasses();
+        Lumo::Progress::RegisterClasses();
+        Lumo::IconView::RegisterClasses();
+        Lumo::StandardIcons::RegisterClasses();
+        Tarn::Visual::Image::RegisterClasses();
+        Lumo::BlurMaterial::RegisterClasses();
+        Lumo::PopupMenu::RegisterClasses();
         Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
     }
     TUnits(const TUnits&) = delete;

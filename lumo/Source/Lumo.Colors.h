@@ -7,12 +7,6 @@
 #include "Cl.Graphics.h"
 #include "Lumo.Types.h"
 
-namespace Lumo::Types {
-// The control state (None = 0, Hover = 1, Press = 2) belongs to the control base; the state sets
-// only index by it.
-enum class FXControlState;
-} // namespace Lumo::Types
-
 namespace Lumo::Colors {
 
 using Cl::Classes::TPersistent;

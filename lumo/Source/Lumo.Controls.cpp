@@ -1,0 +1,969 @@
+#include "Lumo.Controls.h"
+
+#include "Lumo.PopupMenu.h"
+
+#include "Cl.Math.h"
+#include "Lumo.ArrayHelpers.h"
+#include "Lumo.GDI.h"
+#include "Lumo.ThemeManager.h"
+#include "Lumo.VarHelpers.h"
+
+#include <algorithm>
+
+namespace Lumo::Controls {
+
+using Cl::Classes::TComponentStateItem;
+using Cl::TypInfo::TClassInfoBuilder;
+
+namespace {
+
+TRect Intersection(const TRect& A, const TRect& B)
+{
+    TRect result{};
+    if (!IntersectRect(&result, &A, &B))
+        return TRect{};
+    return result;
+}
+
+TRect Offset(const TRect& R, int dx, int dy)
+{
+    return TRect{R.left + dx, R.top + dy, R.right + dx, R.bottom + dy};
+}
+
+// The font a control starts with, before a form description or the code sets its own.
+int InitialFontHeight()
+{
+    using Lumo::ThemeManager::ThemeManager;
+    return ThemeManager ? ThemeManager->FormFontHeight() : 22;
+}
+
+} // namespace
+
+bool OverlapsStrictly(const TRect& A, const TRect& B)
+{
+    return A.left < B.right && B.left < A.right && A.top < B.bottom && B.top < A.bottom;
+}
+
+void SortControlsByIndex(std::vector<TControl*>& Controls)
+{
+    ArrayHelpers::TArrayUtils<TControl*>::Sort(Controls, [](TControl* const& A, TControl* const& B) {
+        return Types::TType<int>::Compare(A->ComponentIndex(), B->ComponentIndex());
+    });
+}
+
+// ---- FXControlSize, FXControlPosition ------------------------------------------------------------
+
+const TClassInfo& FXControlSize::StaticClassInfo()
+{
+    using C = FXControlSize;
+    static const TClassInfo info = TClassInfoBuilder<C>(L"FXControlSize", &FXPointGeneric::StaticClassInfo())
+                                       .Integer(L"X", &C::GetX, &C::SetX)
+                                       .Integer(L"Y", &C::GetY, &C::SetY)
+                                       .Build();
+    return info;
+}
+
+int FXControlSize::GetX() const
+{
+    return FParent->Width();
+}
+
+int FXControlSize::GetY() const
+{
+    return FParent->Height();
+}
+
+void FXControlSize::SetX(int Value)
+{
+    FParent->SetWidth(Value);
+}
+
+void FXControlSize::SetY(int Value)
+{
+    FParent->SetHeight(Value);
+}
+
+const TClassInfo& FXControlPosition::StaticClassInfo()
+{
+    using C = FXControlPosition;
+    static const TClassInfo info = TClassInfoBuilder<C>(L"FXControlPosition", &FXPointGeneric::StaticClassInfo())
+                                       .Integer(L"X", &C::GetX, &C::SetX)
+                                       .Integer(L"Y", &C::GetY, &C::SetY)
+                                       .Record(L"Point", &C::GetPoint, &C::SetPoint)
+                                       .Build();
+    return info;
+}
+
+int FXControlPosition::GetX() const
+{
+    return FParent->Left();
+}
+
+int FXControlPosition::GetY() const
+{
+    return FParent->Top();
+}
+
+void FXControlPosition::SetX(int Value)
+{
+    FParent->SetLeft(Value);
+}
+
+void FXControlPosition::SetY(int Value)
+{
+    FParent->SetTop(Value);
+}
+
+// ---- FXCustomControl -------------------------------------------------------------------------------
+
+const TClassInfo& FXCustomControl::StaticClassInfo()
+{
+    static const TClassInfo info =
+        TClassInfoBuilder<FXCustomControl>(L"FXCustomControl", &TCustomControl::StaticClassInfo()).Build();
+    return info;
+}
+
+// ---- FXWindowsControl: construction --------------------------------------------------------------------
+
+const TClassInfo& FXWindowsControl::StaticClassInfo()
+{
+    using C = FXWindowsControl;
+    static const TClassInfo info =
+        TClassInfoBuilder<C>(L"FXWindowsControl", &FXCustomControl::StaticClassInfo())
+            .Boolean(L"Transparent", &C::Transparent, &C::SetTransparent, true)
+            .Boolean(L"Invisible", &C::Invisible, &C::SetInvisible, false)
+            .Float(L"Opacity", &C::Opacity, &C::SetOpacity, FXPercent{100})
+            .Record(L"AbsoluteRect", &C::AbsoluteRect, nullptr)
+            .Record(L"ClientRect", &C::ClientRect, nullptr)
+            .Record(
+                L"ContentRect", [](const C& c) { return const_cast<C&>(c).ContentRect(); }, nullptr)
+            .Class(L"InnerMarginsFill", FXSideValues::StaticClassInfo(), &C::InnerMarginsFill, &C::SetInnerMarginsFill)
+            .Class(L"MarginsFill", FXSideValues::StaticClassInfo(), &C::MarginsFill, &C::SetMarginsFill)
+            .String(L"Hint", &C::Hint, &C::SetHint)
+            .Boolean(L"TabStop", &C::TabStop, &C::SetTabStop, true)
+            .Class(L"Size", FXControlSize::StaticClassInfo(), &C::Size, &C::SetSize)
+            .Class(L"Position", FXControlPosition::StaticClassInfo(), &C::Position, &C::SetPosition)
+            .Boolean(L"AlignWithMargins", &C::AlignWithMargins, &C::SetAlignWithMargins, true)
+            .Boolean(L"Enabled", &C::Enabled, &C::SetEnabled, true)
+            .Boolean(L"Visible", &C::Visible, &C::SetVisible, true)
+            .Integer(L"Tag", &C::Tag, &C::SetTag, std::int64_t{0})
+            .Integer(L"Left", &C::Left, &C::SetLeft)
+            .Integer(L"Top", &C::Top, &C::SetTop)
+            .Integer(L"Width", &C::Width, &C::SetWidth)
+            .Integer(L"Height", &C::Height, &C::SetHeight)
+            .Build();
+    return info;
+}
+
+FXWindowsControl::FXWindowsControl(TComponent* AOwner) : FXCustomControl(AOwner)
+{
+    FCreated = false;
+    FBufferedComponent = true;
+    FAutoFocusLine = false;
+    FOpacity = 100;
+    FTransparent = true;
+    FHitTest = true;
+
+    SetAlignWithMargins(true);
+    Margins()->SetBounds(0, 0, 0, 0);
+
+    FInnerMargins = std::make_unique<FXSideValues>(this);
+    FInnerMargins->SetOnChange([this](TObject*) { InnerMarginsChanged(); });
+    FMargins = std::make_unique<FXSideValues>(this);
+    FMargins->SetOnChange([this](TObject*) { MarginsChanged(); });
+    FPadding = std::make_unique<FXSideValues>(this);
+    FPadding->SetOnChange([this](TObject*) { PaddingChanged(); });
+
+    FTextFont = std::make_unique<TFont>();
+    FTextFont->SetName(L"Segoe UI");
+    FTextFont->SetHeight(InitialFontHeight());
+    FTextFont->OnChange = [this](TObject*) { FontUpdate(); };
+
+    SetTabStop(true);
+    SetParentColor(false);
+    SetControlStyle(ControlStyle() + Cl::Controls::TControlStyle{Cl::Controls::TControlStyleItem::csCaptureMouse,
+                                                                 Cl::Controls::TControlStyleItem::csOpaque});
+    Brush()->SetStyle(Cl::Graphics::TBrushStyle::bsClear);
+
+    FSize = std::make_unique<FXControlSize>(this);
+    FPosition = std::make_unique<FXControlPosition>(this);
+    FBuffer1 = std::make_unique<TBitmap>();
+    FBuffer2 = std::make_unique<TBitmap>();
+    FBackground = std::make_unique<TBitmap>();
+
+    // Both buffers (and the background with them) take the control's size now.
+    for (int pass = 0; pass < 2; ++pass) {
+        SwapBuffers();
+        ResizeBuffer();
+    }
+}
+
+FXWindowsControl::~FXWindowsControl()
+{
+    // The window may still send notifications while the class library takes it down: they find
+    // the owned objects gone and do nothing.
+    FTextFont.reset();
+    FInnerMargins.reset();
+    FMargins.reset();
+    FPadding.reset();
+    FSize.reset();
+    FPosition.reset();
+    FBuffer1.reset();
+    FBuffer2.reset();
+    FBackground.reset();
+}
+
+// ---- side values and rectangles ----------------------------------------------------------------------
+
+void FXWindowsControl::MarginsChanged()
+{
+    // The parent aligns this control with the class library's margins: they follow MarginsFill.
+    Margins()->SetBounds(FMargins->AbsoluteLeft(), FMargins->AbsoluteTop(), FMargins->AbsoluteRight(),
+                         FMargins->AbsoluteBottom());
+}
+
+void FXWindowsControl::InnerMarginsChanged()
+{
+    Realign();
+    InnerMarginsUpdated();
+}
+
+void FXWindowsControl::PaddingChanged()
+{
+    Realign();
+    PaddingUpdated();
+}
+
+TRect FXWindowsControl::AbsoluteRect() const
+{
+    return TRect{0, 0, Width(), Height()};
+}
+
+TRect FXWindowsControl::GetClientRect() const
+{
+    if (!FInnerMargins)
+        return AbsoluteRect();
+    return FInnerMargins->RectangleInflate(AbsoluteRect());
+}
+
+TRect FXWindowsControl::ContentRect()
+{
+    return GetContentRect();
+}
+
+TRect FXWindowsControl::GetContentRect()
+{
+    if (!FPadding)
+        return ClientRect();
+    return FPadding->RectangleInflate(ClientRect());
+}
+
+void FXWindowsControl::AlignControls(TControl* AControl, TRect& Rect)
+{
+    if (FPadding)
+        Rect = FPadding->RectangleInflate(Rect);
+    FXCustomControl::AlignControls(AControl, Rect);
+}
+
+TRect FXWindowsControl::GetControlExtents()
+{
+    const TRect extents = FXCustomControl::GetControlExtents();
+    return FPadding ? FPadding->RectangleExpand(extents) : extents;
+}
+
+// ---- phases ------------------------------------------------------------------------------------------------
+
+bool FXWindowsControl::IsReading() const
+{
+    return ComponentState().Contains(TComponentStateItem::csReading);
+}
+
+bool FXWindowsControl::IsDesigning() const
+{
+    return ComponentState().Contains(TComponentStateItem::csDesigning);
+}
+
+bool FXWindowsControl::IsDestroying() const
+{
+    return ComponentState().Contains(TComponentStateItem::csDestroying);
+}
+
+bool FXWindowsControl::IsReady() const
+{
+    return !IsReading() && Parent() != nullptr && HandleAllocated();
+}
+
+bool FXWindowsControl::IsDetached() const
+{
+    return IsDestroying() || Parent() == nullptr;
+}
+
+void FXWindowsControl::RedrawIfReady()
+{
+    if (IsReady())
+        Redraw();
+}
+
+void FXWindowsControl::LayoutIfReady()
+{
+    if (IsReady()) {
+        UpdateRects();
+        Redraw();
+    }
+}
+
+void FXWindowsControl::RecolorIfReady()
+{
+    if (IsReady()) {
+        UpdateColors();
+        UpdateRects();
+        Redraw();
+    }
+}
+
+// ---- published setters ---------------------------------------------------------------------------------
+
+void FXWindowsControl::SetTransparent(bool Value)
+{
+    if (FTransparent == Value)
+        return;
+    FTransparent = Value;
+    Redraw();
+}
+
+void FXWindowsControl::SetInvisible(bool Value)
+{
+    if (Invisible() == Value)
+        return;
+    FOpacity = Value ? 0 : 100;
+    RedrawIfReady();
+}
+
+void FXWindowsControl::SetOpacity(FXPercent Value)
+{
+    if (Value == FOpacity || Value < 0 || Value > 100)
+        return;
+    FOpacity = Value;
+    RedrawIfReady();
+}
+
+void FXWindowsControl::SetSize(FXControlSize* Value)
+{
+    if (Value)
+        FSize->SetPoint(Value->GetPoint());
+}
+
+void FXWindowsControl::SetPosition(FXControlPosition* Value)
+{
+    if (Value)
+        FPosition->SetPoint(Value->GetPoint());
+}
+
+// ---- the virtual operations' base behaviour ----------------------------------------------------------
+
+void FXWindowsControl::PaintBuffer()
+{
+    if (FOnPaintBuffer)
+        FOnPaintBuffer(this);
+}
+
+void FXWindowsControl::UpdateRects() {}
+
+void FXWindowsControl::UpdateColors() {}
+
+void FXWindowsControl::Sized()
+{
+    if (!IsReading())
+        UpdateRects();
+}
+
+void FXWindowsControl::Moved() {}
+
+void FXWindowsControl::InnerMarginsUpdated()
+{
+    Resize();
+    UpdateRects();
+    RedrawIfReady();
+}
+
+void FXWindowsControl::PaddingUpdated()
+{
+    Resize();
+    UpdateRects();
+    RedrawIfReady();
+}
+
+void FXWindowsControl::BoundsUpdated()
+{
+    Redraw();
+}
+
+void FXWindowsControl::ComponentCreated()
+{
+    UpdateColors();
+    UpdateRects();
+    Redraw();
+}
+
+void FXWindowsControl::UpdateFocusRect()
+{
+    FFocusRect = ClientRect();
+    FFocusRect.right -= 2;
+    FFocusRect.bottom -= 2;
+}
+
+void FXWindowsControl::FontUpdate()
+{
+    Redraw();
+}
+
+void FXWindowsControl::OpenPopupMenu(int X, int Y)
+{
+    if (FPopupMenu)
+        FPopupMenu->PopupAtPoint(ClientToScreen(Cl::Graphics::TPoint{X, Y}));
+}
+
+void FXWindowsControl::ScaleChanged(float Scaling)
+{
+    FTextFont->SetHeight(static_cast<int>(Cl::Math::Round(static_cast<float>(FTextFont->Height()) * Scaling)));
+    FInnerMargins->ScaleChanged(Scaling);
+    FMargins->ScaleChanged(Scaling);
+    FPadding->ScaleChanged(Scaling);
+    UpdateRects();
+}
+
+void FXWindowsControl::HandleKeyDown(bool& CanHandle, WORD Key, TShiftState Shift)
+{
+    (void)Shift;
+    if (FFocusFlags.Empty())
+        return;
+    FXFocusFlag flag;
+    switch (Key) {
+    case VK_TAB:
+        flag = FXFocusFlag::CatchTab;
+        break;
+    case VK_LEFT:
+        flag = FXFocusFlag::CatchLeft;
+        break;
+    case VK_UP:
+        flag = FXFocusFlag::CatchUp;
+        break;
+    case VK_RIGHT:
+        flag = FXFocusFlag::CatchRight;
+        break;
+    case VK_DOWN:
+        flag = FXFocusFlag::CatchDown;
+        break;
+    default:
+        return;
+    }
+    if (FFocusFlags.Contains(flag))
+        CanHandle = false;
+}
+
+void FXWindowsControl::HandleKeyUp(bool& CanHandle, WORD Key, TShiftState Shift)
+{
+    (void)CanHandle;
+    (void)Key;
+    (void)Shift;
+}
+
+void FXWindowsControl::FocusChanged(bool Entered)
+{
+    if (FAutoFocusLine)
+        FHasEnteredTab = Entered;
+    Invalidate();
+}
+
+void FXWindowsControl::InteractionStateChanged(FXControlState AState)
+{
+    (void)AState;
+    Redraw();
+}
+
+bool FXWindowsControl::IsContainer()
+{
+    return false;
+}
+
+TColor FXWindowsControl::Background()
+{
+    return Color();
+}
+
+void FXWindowsControl::SetInteractionState(FXControlState AState, bool Force, bool RememberPrevious)
+{
+    if (AState == FInteraction && !Force)
+        return;
+    if (RememberPrevious)
+        FPreviousInteraction = FInteraction;
+    FInteraction = AState;
+    InteractionStateChanged(AState);
+}
+
+// ---- drawing --------------------------------------------------------------------------------------------
+
+TCanvas* FXWindowsControl::Buffer()
+{
+    return BackBuffer()->Canvas();
+}
+
+void FXWindowsControl::ResizeBuffer()
+{
+    if (!FBufferedComponent)
+        return;
+    const int w = std::max(Width(), 0);
+    const int h = std::max(Height(), 0);
+    TBitmap* back = BackBuffer();
+    if (back->Width() == w && back->Height() == h)
+        return;
+    back->SetSize(w, h);
+    FBackground->SetSize(w, h);
+}
+
+FXPercent FXWindowsControl::EffectiveOpacity()
+{
+    FXPercent result = FOpacity;
+    if (auto* parent = dynamic_cast<FXWindowsControl*>(Parent()))
+        result *= Types::PercentToFraction(parent->Transparent() ? parent->EffectiveOpacity() : parent->Opacity());
+    return result;
+}
+
+void FXWindowsControl::Redraw()
+{
+    Redraw(true);
+}
+
+void FXWindowsControl::Redraw(bool RedrawAbove)
+{
+    FXRedrawFlags flags{FXRedrawFlag::RedrawBuffer, FXRedrawFlag::Paint, FXRedrawFlag::UpdateChildren};
+    if (RedrawAbove)
+        flags.Include(FXRedrawFlag::UpdateAbove);
+    Redraw(flags);
+}
+
+void FXWindowsControl::Redraw(FXRedrawFlags Flags)
+{
+    if (!Flags.Contains(FXRedrawFlag::Force) &&
+        (!FBufferedComponent || Parent() == nullptr || IsReading() || !HandleAllocated()))
+        return;
+    if (Flags.Contains(FXRedrawFlag::RedrawBuffer)) {
+        ResizeBuffer();
+        TCanvas* canvas = Buffer();
+        canvas->Brush()->SetColor(Color());
+        canvas->FillRect(canvas->ClipRect());
+        PaintBuffer();
+        SwapBuffers();
+    }
+    if (Flags.Contains(FXRedrawFlag::Paint))
+        PresentBuffer();
+    if (Flags.Contains(FXRedrawFlag::Invalidate))
+        Invalidate();
+    if (Flags.Contains(FXRedrawFlag::UpdateChildren))
+        RedrawChildren();
+    if (Flags.Contains(FXRedrawFlag::UpdateAbove))
+        RedrawControlsAbove();
+}
+
+void FXWindowsControl::PresentBuffer()
+{
+    if (!HandleAllocated())
+        return;
+    TCanvas* canvas = Canvas();
+    if (FBufferedComponent) {
+        const std::uint8_t opacity = OpacityByte();
+        if (opacity == 255) {
+            canvas->Draw(0, 0, FrontBuffer(), 255);
+        } else {
+            TBitmap composed(Width(), Height());
+            composed.Canvas()->Draw(0, 0, FBackground.get());
+            composed.Canvas()->Draw(0, 0, FrontBuffer(), opacity);
+            canvas->Draw(0, 0, &composed);
+        }
+    }
+    if (FAutoFocusLine && Focused() && FHasEnteredTab && !IsDesigning()) {
+        UpdateFocusRect();
+        TRect line = FFocusRect;
+        line.right += 1;
+        line.bottom += 1;
+        const TColor color = ThemeManager::ThemeManager ? ThemeManager::ThemeManager->SystemColor->ForeGround() : 0;
+        const auto pen = Types::MakeGDIPen(Types::MakeGDIColor(color, 255), 2.0f);
+        GDI::GDIRoundRect(canvas, Types::MakeRoundRect(line, 8, 8), nullptr, pen.get());
+    }
+    if (FOnPaint)
+        FOnPaint(this);
+}
+
+void FXWindowsControl::DrawBackground(bool ForceNoTransparency)
+{
+    TBitmap* background = FBackground.get();
+    DrawBackground(background, ForceNoTransparency);
+    Buffer()->Draw(0, 0, background);
+}
+
+void FXWindowsControl::DrawBackground(TBitmap*& Background, bool ForceNoTransparency)
+{
+    if (IsReading())
+        return;
+    TCanvas* canvas = Background->Canvas();
+    canvas->Brush()->SetColor(Color());
+    canvas->FillRect(canvas->ClipRect());
+    TWinControl* parent = Parent();
+    if (ForceNoTransparency || !FTransparent || !parent)
+        return;
+
+    const TRect bounds = BoundsRect();
+    if (auto* fxParent = dynamic_cast<FXWindowsControl*>(parent)) {
+        // The parent's buffer covers its whole window, in the same coordinates as this control's
+        // bounds; only its client part (inside the inner margins) lies behind children.
+        const TRect behind = Intersection(fxParent->ClientRect(), bounds);
+        if (!IsRectEmpty(&behind))
+            canvas->CopyRect(Offset(behind, -bounds.left, -bounds.top), fxParent->FrontBuffer()->Canvas(), behind);
+    } else if (auto* linked = dynamic_cast<Linker::IFXControl*>(parent)) {
+        canvas->Brush()->SetColor(linked->Background());
+        canvas->FillRect(canvas->ClipRect());
+    }
+
+    const int ownIndex = ComponentIndex();
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto* sibling = dynamic_cast<FXWindowsControl*>(parent->Controls(i));
+        if (!sibling || sibling == this || !sibling->Visible() || sibling->ComponentIndex() >= ownIndex)
+            continue;
+        const TRect r = sibling->BoundsRect();
+        if (!OverlapsStrictly(r, bounds))
+            continue;
+        const TRect shared = Intersection(r, bounds);
+        sibling->DrawTo(Offset(shared, -r.left, -r.top), canvas, Offset(shared, -bounds.left, -bounds.top));
+    }
+}
+
+void FXWindowsControl::DrawTo(TCanvas* ACanvas, const TRect& Destination)
+{
+    DrawTo(ClientRect(), ACanvas, Destination);
+}
+
+void FXWindowsControl::DrawTo(const TRect& Client, TCanvas* ACanvas, const TRect& Destination)
+{
+    const TRect client = ClientRect();
+    VarHelpers::CopyRectWithOpacity(ACanvas, Destination, FrontBuffer()->Canvas(), Client, OpacityByte());
+    for (TControl* control : GetChildControls()) {
+        auto* child = dynamic_cast<FXWindowsControl*>(control);
+        if (!child || !child->Visible())
+            continue;
+        const TRect r = child->BoundsRect();
+        if (!OverlapsStrictly(r, Client))
+            continue;
+        // Only the part of the child that shows through this control's client area and lies in
+        // the part asked for, taken from the same place of the child's own picture.
+        const TRect shown = Intersection(Intersection(r, client), Client);
+        if (IsRectEmpty(&shown))
+            continue;
+        const TRect destination = Types::TranslateRect(shown, Client, Destination);
+        child->DrawTo(Offset(shown, -r.left, -r.top), ACanvas, destination);
+    }
+}
+
+TColor FXWindowsControl::GetParentBackgroundColor(TColor Default)
+{
+    if (auto* linked = dynamic_cast<Linker::IFXControl*>(Parent()))
+        return linked->Background();
+    return Default;
+}
+
+// ---- controls above and the redraw list ------------------------------------------------------------
+
+std::vector<TControl*> FXWindowsControl::GetControlsAbove()
+{
+    std::vector<TControl*> result;
+    TWinControl* parent = Parent();
+    if (!parent)
+        return result;
+    const TRect bounds = BoundsRect();
+    const int ownIndex = ComponentIndex();
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* sibling = parent->Controls(i);
+        if (sibling == this || !dynamic_cast<FXWindowsControl*>(sibling))
+            continue;
+        if (sibling->ComponentIndex() > ownIndex && OverlapsStrictly(sibling->BoundsRect(), bounds))
+            result.push_back(sibling);
+    }
+    return result;
+}
+
+std::vector<TControl*> FXWindowsControl::GetChildControls()
+{
+    std::vector<TControl*> result;
+    result.reserve(static_cast<size_t>(ControlCount()));
+    for (int i = 0; i < ControlCount(); ++i)
+        result.push_back(Controls(i));
+    return result;
+}
+
+std::vector<TComponent*> FXWindowsControl::GetChildComponents()
+{
+    std::vector<TComponent*> result;
+    result.reserve(static_cast<size_t>(ComponentCount()));
+    for (int i = 0; i < ComponentCount(); ++i)
+        result.push_back(Components(i));
+    return result;
+}
+
+void FXWindowsControl::RunRedrawList(std::vector<TControl*> Controls)
+{
+    SortControlsByIndex(Controls);
+    for (TControl* control : Controls) {
+        auto* fx = dynamic_cast<FXWindowsControl*>(control);
+        if (fx && fx->Transparent() && (fx->Visible() || fx->IsDesigning()) && fx->Width() > 0 && fx->Height() > 0)
+            fx->Redraw(false);
+    }
+}
+
+void FXWindowsControl::RedrawChildren()
+{
+    RunRedrawList(GetChildControls());
+}
+
+void FXWindowsControl::RedrawControlsAbove()
+{
+    RunRedrawList(GetControlsAbove());
+}
+
+// ---- placement ----------------------------------------------------------------------------------------------
+
+void FXWindowsControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    const bool changed = ALeft != Left() || ATop != Top() || AWidth != Width() || AHeight != Height();
+    if (changed && !IsReading()) {
+        // What lay above the old place must show what is there now.
+        std::vector<TControl*> above = GetControlsAbove();
+        FXCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+        RunRedrawList(std::move(above));
+    } else {
+        FXCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+    }
+    if (changed)
+        BoundsUpdated();
+}
+
+void FXWindowsControl::Inflate(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    SetBounds(Left() - ALeft, Top() - ATop, Width() + AWidth, Height() + AHeight);
+}
+
+void FXWindowsControl::CenterInParent()
+{
+    TWinControl* parent = Parent();
+    if (!parent)
+        return;
+    SetBounds((parent->Width() - Width()) / 2, (parent->Height() - Height()) / 2, Width(), Height());
+}
+
+void FXWindowsControl::AllocateHandles()
+{
+    HandleNeeded();
+    for (TControl* control : GetChildControls())
+        if (auto* child = dynamic_cast<FXWindowsControl*>(control))
+            child->AllocateHandles();
+}
+
+void FXWindowsControl::Invalidate()
+{
+    if (IsReading() || !Visible())
+        return;
+    PresentBuffer();
+    FXCustomControl::Invalidate();
+}
+
+// ---- theme and scale ----------------------------------------------------------------------------------------
+
+void FXWindowsControl::UpdateTheme(bool UpdateChildren)
+{
+    UpdateColors();
+    UpdateRects();
+    Redraw(false);
+    if (!UpdateChildren)
+        return;
+    for (TControl* control : GetChildControls())
+        if (auto* themed = dynamic_cast<Linker::IFXComponent*>(control))
+            themed->UpdateTheme(UpdateChildren);
+    for (TComponent* component : GetChildComponents())
+        if (auto* themed = dynamic_cast<Linker::IFXComponent*>(component))
+            themed->UpdateTheme(UpdateChildren);
+}
+
+void FXWindowsControl::ChangeScale(int M, int D, bool isDpiChange)
+{
+    FXCustomControl::ChangeScale(M, D, isDpiChange);
+    ScaleChanged(static_cast<float>(M) / static_cast<float>(D));
+    if (isDpiChange) {
+        UpdateRects();
+        Redraw();
+    }
+}
+
+// ---- the class library's notifications ---------------------------------------------------------------------
+
+void FXWindowsControl::WndProc(TMessage& Message)
+{
+    FXCustomControl::WndProc(Message);
+    if (Message.Msg >= FX_MESSAGE_FIRST && Message.Msg <= FX_MESSAGE_LAST)
+        Broadcast(Message);
+}
+
+void FXWindowsControl::CreateWnd()
+{
+    FXCustomControl::CreateWnd();
+    FCreated = true;
+    ComponentCreated();
+}
+
+void FXWindowsControl::Paint()
+{
+    FXCustomControl::Paint();
+    PresentBuffer();
+}
+
+void FXWindowsControl::DblClick()
+{
+    FDoubleClickInProgress = true;
+    FXCustomControl::DblClick();
+}
+
+void FXWindowsControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    FXCustomControl::MouseDown(Button, Shift, X, Y);
+    if (FInteraction == FXControlState::Hover && Button == TMouseButton::mbLeft)
+        SetInteractionState(FXControlState::Press);
+    if (FInteraction == FXControlState::Press && CanFocus() && !Focused())
+        SetFocus();
+    if (FHasEnteredTab) {
+        FHasEnteredTab = false;
+        if (FAutoFocusLine)
+            Redraw();
+    }
+}
+
+void FXWindowsControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    FXCustomControl::MouseUp(Button, Shift, X, Y);
+    FDoubleClickInProgress = false;
+    if (FInteraction == FXControlState::Press)
+        SetInteractionState(FXControlState::Hover);
+    if (Button == TMouseButton::mbRight)
+        OpenPopupMenu(X, Y);
+}
+
+void FXWindowsControl::DoEnter()
+{
+    FXCustomControl::DoEnter();
+    FocusChanged(true);
+}
+
+void FXWindowsControl::DoExit()
+{
+    FXCustomControl::DoExit();
+    FocusChanged(false);
+}
+
+void FXWindowsControl::WMNCHitTest(TMessage& Message)
+{
+    if (FHitTest || IsDesigning())
+        FXCustomControl::WMNCHitTest(Message);
+    else
+        Message.Result = HTTRANSPARENT;
+}
+
+void FXWindowsControl::WMSize(TMessage& Message)
+{
+    FXCustomControl::WMSize(Message);
+    Sized();
+}
+
+void FXWindowsControl::WMMove(TMessage& Message)
+{
+    FXCustomControl::WMMove(Message);
+    Moved();
+}
+
+void FXWindowsControl::CMMouseEnter(TMessage& Message)
+{
+    SetInteractionState(FXControlState::Hover);
+    FXCustomControl::CMMouseEnter(Message);
+}
+
+void FXWindowsControl::CMMouseLeave(TMessage& Message)
+{
+    SetInteractionState(FXControlState::None);
+    FXCustomControl::CMMouseLeave(Message);
+}
+
+void FXWindowsControl::CMEnabledChanged(TMessage& Message)
+{
+    FXCustomControl::CMEnabledChanged(Message);
+    SetInteractionState(FXControlState::None);
+    if (FBufferedComponent) {
+        UpdateTheme(false);
+        Redraw();
+    }
+}
+
+void FXWindowsControl::CMVisibleChanged(TMessage& Message)
+{
+    FXCustomControl::CMVisibleChanged(Message);
+    if (Visible() && !IsDesigning())
+        Redraw();
+}
+
+void FXWindowsControl::CMColorChanged(TMessage& Message)
+{
+    // The control paints its colour into its buffer itself; the class library's repaint would only
+    // show the old picture again.
+    (void)Message;
+}
+
+void FXWindowsControl::CMFontChanged(TMessage& Message)
+{
+    // The text font is the control's own, which tells FontUpdate when it changes.
+    (void)Message;
+}
+
+void FXWindowsControl::CNKeyDown(TMessage& Message)
+{
+    bool canHandle = true;
+    HandleKeyDown(canHandle, static_cast<WORD>(Message.WParam), Cl::Controls::KeyDataToShiftState(Message.LParam));
+    if (canHandle)
+        FXCustomControl::CNKeyDown(Message);
+}
+
+void FXWindowsControl::CNKeyUp(TMessage& Message)
+{
+    bool canHandle = true;
+    HandleKeyUp(canHandle, static_cast<WORD>(Message.WParam), Cl::Controls::KeyDataToShiftState(Message.LParam));
+    if (canHandle)
+        FXCustomControl::CNKeyUp(Message);
+}
+
+// ---- FXContainerWindowsControl ------------------------------------------------------------------------------
+
+const TClassInfo& FXContainerWindowsControl::StaticClassInfo()
+{
+    using C = FXContainerWindowsControl;
+    static const TClassInfo info =
+        TClassInfoBuilder<C>(L"FXContainerWindowsControl", &FXWindowsControl::StaticClassInfo())
+            .Class(L"PaddingFill", FXSideValues::StaticClassInfo(), &C::PaddingFill, &C::SetPaddingFill)
+            .Build();
+    return info;
+}
+
+FXContainerWindowsControl::FXContainerWindowsControl(TComponent* AOwner) : FXWindowsControl(AOwner)
+{
+    SetControlStyle(ControlStyle() + Cl::Controls::TControlStyle{Cl::Controls::TControlStyleItem::csAcceptsControls});
+    SetTransparent(false);
+}
+
+void FXContainerWindowsControl::Redraw(bool RedrawAbove)
+{
+    FXWindowsControl::Redraw(RedrawAbove);
+}
+
+} // namespace Lumo::Controls
