@@ -7,7 +7,9 @@
 // the relaunch pause) goes through the seam of unit Tarn.Console, so tests can run all of this
 // in-process.
 
+#include "FolderGuard.h"
 #include "Tarn.Windows.h"
+#include "TempCopyFolder.h"
 
 #include <cstdint>
 #include <optional>
@@ -57,7 +59,6 @@ extern int ExitCode;
 // The process found by the last blocking-process check that found one.
 extern Tarn::Windows::TProcess BlockingProcess;
 
-inline constexpr const wchar_t* TempCopyName = L"uninstaller_temp.exe";
 inline constexpr DWORD RelaunchPause = 500;
 // How long the relocated copy waits for the uninstaller that started it from the installation folder.
 inline constexpr DWORD ParentExitWait = 10000;
@@ -66,8 +67,9 @@ inline constexpr DWORD ParentExitWait = 10000;
 
 // Fills AppInfo; ends the process with exit code 10 when the application is not installed.
 void LoadAppInfo();
-// When running from the installation folder: copies the executable to the temporary folder, starts
-// the copy with auto-delete and ends the process (0). Otherwise returns without effect.
+// When running from the installation folder: removes what earlier runs left in the temporary folder,
+// copies the executable into a new folder of its own there, starts the copy (working in that folder)
+// with auto-delete and ends the process (0). Otherwise returns without effect.
 void RelocateToTemp();
 // Acts on the switches; returns only when the window is to be created.
 void ProcessParameters();
@@ -88,17 +90,12 @@ void FinishIfAutoClose();
 // Sets the exit code, starts the self-deletion when AutoDelete is on, and ends the process.
 void FinishUninstaller();
 
-// Whether Folder can be the application's own and may be deleted with everything below it: an
-// absolute local or network path without "." or ".." segments that is no drive or share root,
-// and is none of the system's folders, the profiles or the user's shell folders, nor a folder above
-// one of them. The installation folder comes from a registry value anyone can edit; a damaged
-// record must never make the uninstaller wipe documents, a profile or a drive.
-bool CanBeApplicationFolder(const std::wstring& Folder);
-
-// The parameters for "cmd" that wait three seconds and then delete ExecutablePath; empty when the
-// path holds a character cmd would interpret (or is no absolute path), so that no path can make the
-// command do anything but the wait and the delete.
-std::optional<std::wstring> SelfDeletionParameters(const std::wstring& ExecutablePath);
+// The parameters for "cmd" that wait three seconds and then delete ExecutablePath and, when given,
+// the copy's own folder OwnFolder once it is empty; empty when a path holds a character cmd would
+// interpret (or is no absolute path), so that no path can make the command do anything but the
+// wait and the deletes.
+std::optional<std::wstring> SelfDeletionParameters(const std::wstring& ExecutablePath,
+                                                   const std::wstring& OwnFolder = {});
 
 // ---- blocking process ---------------------------------------------------------------------------
 

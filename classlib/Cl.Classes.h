@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,23 @@ public:
 
 class TPersistent;
 
+// What a class stores in a form description beyond its published properties (a picture's file
+// bytes): the reader and the writer pass themselves to DefineProperties and learn these by name.
+class TFiler {
+public:
+    using TReadBinary = std::function<void(std::span<const std::uint8_t> Data)>;
+    using TWriteBinary = std::function<std::vector<std::uint8_t>()>;
+
+    TFiler() = default;
+    TFiler(const TFiler&) = delete;
+    TFiler& operator=(const TFiler&) = delete;
+    virtual ~TFiler() = default;
+
+    // A value written as { hex bytes }; HasData says whether there is anything to write.
+    virtual void DefineBinaryProperty(const std::wstring& Name, TReadBinary ReadData, TWriteBinary WriteData,
+                                      bool HasData) = 0;
+};
+
 // Events receive the sender first.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
@@ -46,6 +64,9 @@ public:
 
     // The object that owns this one for naming and streaming; components answer their owner.
     virtual TPersistent* GetOwner() { return nullptr; }
+
+    // Names the values a form description keeps for this object besides its published properties.
+    virtual void DefineProperties(TFiler& Filer) { (void)Filer; }
 
 protected:
     virtual void AssignTo(TPersistent* Dest);

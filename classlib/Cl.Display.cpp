@@ -69,7 +69,15 @@ int PixelsPerInch()
     return Graphics::ScreenPixelsPerInch();
 }
 
-std::vector<std::wstring> InstalledFontNames()
+namespace {
+
+TFontListFunction& FontListFunction()
+{
+    static TFontListFunction function;
+    return function;
+}
+
+std::vector<std::wstring> SystemFontNames()
 {
     std::vector<std::wstring> names;
     Handles::TWindowDC screen(nullptr);
@@ -87,6 +95,19 @@ std::vector<std::wstring> InstalledFontNames()
     std::sort(names.begin(), names.end(), less);
     names.erase(std::unique(names.begin(), names.end(), same), names.end());
     return names;
+}
+
+} // namespace
+
+std::vector<std::wstring> InstalledFontNames()
+{
+    const auto& function = FontListFunction();
+    return function ? function() : SystemFontNames();
+}
+
+void SetInstalledFontNamesFunction(TFontListFunction function)
+{
+    FontListFunction() = std::move(function);
 }
 
 std::vector<TMonitor> Monitors()

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ int PixelsPerInch();
 // Face names of the installed font families, sorted case-insensitively, each once; the vertical
 // ("@") variants are left out.
 std::vector<std::wstring> InstalledFontNames();
+// Where InstalledFontNames takes its list from: tests stand in a system with or without a given
+// font. An empty function puts the system's own list back.
+using TFontListFunction = std::function<std::vector<std::wstring>()>;
+void SetInstalledFontNamesFunction(TFontListFunction function);
 
 struct TMonitor {
     HMONITOR Handle = nullptr;

@@ -1116,12 +1116,17 @@ TPicture::~TPicture() = default;
 
 const TClassInfo& TPicture::StaticClassInfo()
 {
-    static const TClassInfo info = TClassInfoBuilder<TPicture>(L"TPicture", &TPersistent::StaticClassInfo()).Build();
+    static const TClassInfo info =
+        TClassInfoBuilder<TPicture>(L"TPicture", &TPersistent::StaticClassInfo())
+            .String(L"ResourceName", &TPicture::ResourceName, &TPicture::SetResourceName, std::wstring())
+            .Build();
     return info;
 }
 
 void TPicture::Changed()
 {
+    // Any change, also one made through the graphic, means the picture is no longer the resource.
+    FResourceName.clear();
     if (OnChange)
         OnChange(this);
 }
@@ -1136,9 +1141,11 @@ void TPicture::Assign(TPersistent* Source)
 {
     if (!Source)
         SetGraphic(nullptr);
-    else if (auto* picture = dynamic_cast<TPicture*>(Source))
+    else if (auto* picture = dynamic_cast<TPicture*>(Source)) {
+        const std::wstring resourceName = picture->FResourceName;
         SetGraphic(picture->Graphic());
-    else if (auto* graphic = dynamic_cast<TGraphic*>(Source))
+        FResourceName = resourceName;
+    } else if (auto* graphic = dynamic_cast<TGraphic*>(Source))
         SetGraphic(graphic);
     else
         TPersistent::Assign(Source);
@@ -1254,6 +1261,33 @@ void TPicture::LoadFromResource(HINSTANCE instance, const std::wstring& resource
         stream = std::make_unique<Streams::TResourceStream>(instance, resourceName, L"PNG");
     }
     LoadFromStream(*stream);
+}
+
+void TPicture::SetResourceName(const std::wstring& value)
+{
+    if (value.empty()) {
+        SetGraphic(nullptr);
+        return;
+    }
+    LoadFromResource(GetModuleHandleW(nullptr), value);
+    FResourceName = value;
+}
+
+void TPicture::DefineProperties(Classes::TFiler& Filer)
+{
+    Filer.DefineBinaryProperty(
+        L"Data",
+        [this](std::span<const std::uint8_t> data) {
+            Streams::TMemoryStream stream(std::vector<std::uint8_t>(data.begin(), data.end()));
+            LoadFromStream(stream);
+        },
+        [this] {
+            Streams::TMemoryStream stream;
+            if (FGraphic)
+                FGraphic->SaveToStream(stream);
+            return stream.Bytes();
+        },
+        FGraphic && !FGraphic->Empty() && FResourceName.empty());
 }
 
 } // namespace Cl::Graphics

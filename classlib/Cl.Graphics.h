@@ -528,6 +528,16 @@ public:
     // A resource by name, looked up as RCDATA and then as type "PNG".
     void LoadFromResource(HINSTANCE instance, const std::wstring& resourceName);
 
+    // Published, so a form description can name a picture instead of holding its bytes: setting it
+    // loads the resource of that name from the program's own module (empty clears the picture).
+    // It reads back the name only while the picture is still the one loaded from it.
+    const std::wstring& ResourceName() const { return FResourceName; }
+    void SetResourceName(const std::wstring& value);
+
+    // "Data": the picture's file bytes (PNG, GIF, JPEG, BMP or ICO, told apart by their signature),
+    // for a picture a description holds inline.
+    void DefineProperties(Classes::TFiler& Filer) override;
+
     // A new picture of the right class for the bytes (or the extension), or nullptr.
     static std::unique_ptr<TGraphic> CreateGraphicFor(std::span<const std::uint8_t> bytes,
                                                       const std::wstring& extension);
@@ -542,6 +552,7 @@ private:
     void HookGraphic();
 
     std::unique_ptr<TGraphic> FGraphic;
+    std::wstring FResourceName;
 };
 
 } // namespace Cl::Graphics

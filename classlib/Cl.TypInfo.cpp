@@ -236,6 +236,10 @@ TPropValue ToPropertyKind(const TPropInfo& prop, const TPropValue& value)
     case TTypeKind::tkRecord:
         if (!std::holds_alternative<std::any>(value))
             ConvertError(prop, L"wrong kind of value");
+        // The setter unboxes with any_cast: a value of another type must fail here, as a
+        // conversion error, and not as a bad_any_cast out of the setter.
+        if (prop.ValueType && std::get<std::any>(value).type() != *prop.ValueType)
+            ConvertError(prop, L"wrong kind of value");
         return value;
     case TTypeKind::tkUnknown:
         break;
@@ -278,9 +282,9 @@ std::wstring GetEnumName(const TEnumInfo& info, int ordinal)
 // ---- TClassInfo --------------------------------------------------------------------------------
 
 TClassInfo::TClassInfo(std::wstring className, const TClassInfo* parent, std::vector<TPropInfo> properties,
-                       TFactory factory)
+                       TFactory factory, std::vector<TMethodInfo> methods)
     : FClassName(std::move(className)), FParent(parent), FProperties(std::move(properties)),
-      FFactory(std::move(factory))
+      FFactory(std::move(factory)), FMethods(std::move(methods))
 {
 }
 
@@ -317,6 +321,24 @@ std::vector<const TPropInfo*> TClassInfo::Properties() const
                 *same = &prop;
         }
     return result;
+}
+
+const TMethodInfo* TClassInfo::FindMethod(std::wstring_view name) const
+{
+    for (const TClassInfo* info = this; info; info = info->FParent)
+        for (const TMethodInfo& method : info->FMethods)
+            if (SameText(method.Name, name))
+                return &method;
+    return nullptr;
+}
+
+std::wstring TClassInfo::MethodName(const TObject& root, const std::any& event) const
+{
+    for (const TClassInfo* info = this; info; info = info->FParent)
+        for (const TMethodInfo& method : info->FMethods)
+            if (method.IsBoundTo(root, event))
+                return method.Name;
+    return {};
 }
 
 TComponent* TClassInfo::CreateInstance(TComponent* owner) const

@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <variant>
 #include <vector>
 
@@ -93,16 +94,33 @@ struct TPropInfo {
     std::function<TPropValue(const TObject&)> Getter;
     std::function<void(TObject&, const TPropValue&)> Setter; // empty for a read-only property
     std::optional<TPropValue> Default;                       // the stored default; none = always stored
+    // tkMethod, tkRecord: the C++ type the std::any of a value must hold.
+    const std::type_info* ValueType = nullptr;
+    // tkFloat: the property is a 32-bit float, so a description writes it with float precision.
+    bool SinglePrecision = false;
 
     bool IsReadable() const { return static_cast<bool>(Getter); }
     bool IsWritable() const { return static_cast<bool>(Setter); }
+};
+
+// A published handler: a method of a form (or any root of a description) that an event property of
+// a component read into it can be bound to by name.
+struct TMethodInfo {
+    std::wstring Name;
+    // The std::function type of the events this handler fits.
+    const std::type_info* EventType = nullptr;
+    // The handler bound to a root instance of the class: a std::any holding the event type.
+    std::function<std::any(TObject& root)> Bind;
+    // Whether an event value (a std::any of the event type) is this handler bound to root.
+    std::function<bool(const TObject& root, const std::any& event)> IsBoundTo;
 };
 
 class TClassInfo {
 public:
     using TFactory = std::function<TComponent*(TComponent* owner)>;
 
-    TClassInfo(std::wstring className, const TClassInfo* parent, std::vector<TPropInfo> properties, TFactory factory);
+    TClassInfo(std::wstring className, const TClassInfo* parent, std::vector<TPropInfo> properties, TFactory factory,
+               std::vector<TMethodInfo> methods = {});
 
     const std::wstring& ClassName() const { return FClassName; }
     const TClassInfo* ClassParent() const { return FParent; }
@@ -120,11 +138,19 @@ public:
     bool IsCreatable() const { return static_cast<bool>(FFactory); }
     TComponent* CreateInstance(TComponent* owner) const;
 
+    // The class's own published handlers.
+    const std::vector<TMethodInfo>& OwnMethods() const { return FMethods; }
+    // The handler of that name on this class or the nearest ancestor; nullptr if none.
+    const TMethodInfo* FindMethod(std::wstring_view name) const;
+    // The name of the published handler that event is bound to on root; empty if none.
+    std::wstring MethodName(const TObject& root, const std::any& event) const;
+
 private:
     std::wstring FClassName;
     const TClassInfo* FParent;
     std::vector<TPropInfo> FProperties;
     TFactory FFactory;
+    std::vector<TMethodInfo> FMethods;
 };
 
 // ---- reading and writing by name (EPropertyError "Property %s does not exist" when missing) -----
@@ -235,6 +261,23 @@ template <class U> U Unbox(const TPropValue& value)
 
 template <class T, class Get> using TGetResult = std::remove_cvref_t<std::invoke_result_t<Get, const T&>>;
 
+// What a published handler's event holds: the root and the method, so that a writer can tell
+// which handler an event is bound to.
+template <class C, class M> struct TBoundHandler {
+    C* Instance;
+    M Method;
+    template <class... A> decltype(auto) operator()(A&&... args) const
+    {
+        return std::invoke(Method, Instance, std::forward<A>(args)...);
+    }
+};
+
+template <class M> struct TMemberTraits;
+template <class C, class R, class... A> struct TMemberTraits<R (C::*)(A...)> {
+    using TClass = C;
+    using TEvent = std::function<R(A...)>;
+};
+
 } // namespace Detail
 
 template <class T> class TClassInfoBuilder {
@@ -311,6 +354,39 @@ public:
         return Add(std::move(name), TTypeKind::tkRecord, get, set, std::optional<int>{});
     }
 
+    // A published handler, for the event properties of components read into an instance of T:
+    //   .Handler(L"NavClicker", &TMyForm::NavClicker)
+    // The event type is std::function of the method's signature unless given:
+    //   .Handler<TNotifyEvent>(L"NavClicker", &TMyForm::NavClicker)
+    template <class TEvent = void, class M> TClassInfoBuilder& Handler(std::wstring name, M method)
+    {
+        using C = typename Detail::TMemberTraits<M>::TClass;
+        using E = std::conditional_t<std::is_void_v<TEvent>, typename Detail::TMemberTraits<M>::TEvent, TEvent>;
+        using B = Detail::TBoundHandler<C, M>;
+        static_assert(std::is_base_of_v<C, T>, "the handler must be a method of the class or of an ancestor");
+        static_assert(std::is_constructible_v<E, B>, "the handler cannot be called as the event type");
+        TMethodInfo info;
+        info.Name = std::move(name);
+        info.EventType = &typeid(E);
+        info.Bind = [method, name = info.Name](TObject& root) -> std::any {
+            // A root still in an ancestor's constructor is not yet a T.
+            T* instance = dynamic_cast<T*>(&root);
+            if (!instance)
+                throw SysUtils::EInvalidCast(L"Handler " + name + L" cannot be bound to an object that is not a " +
+                                             T::StaticClassInfo().ClassName());
+            return E(B{static_cast<C*>(instance), method});
+        };
+        info.IsBoundTo = [method](const TObject& root, const std::any& event) {
+            const E* bound = std::any_cast<E>(&event);
+            const B* target = bound ? bound->template target<B>() : nullptr;
+            const T* instance = dynamic_cast<const T*>(&root);
+            return target && instance && target->Instance == static_cast<const C*>(instance) &&
+                   target->Method == method;
+        };
+        FMethods.push_back(std::move(info));
+        return *this;
+    }
+
     // Lets a form description create the class: T must have a constructor taking the owner.
     TClassInfoBuilder& Creatable()
     {
@@ -320,7 +396,8 @@ public:
 
     TClassInfo Build()
     {
-        return TClassInfo(std::move(FClassName), FParent, std::move(FProperties), std::move(FFactory));
+        return TClassInfo(std::move(FClassName), FParent, std::move(FProperties), std::move(FFactory),
+                          std::move(FMethods));
     }
 
 private:
@@ -339,6 +416,10 @@ private:
                 std::invoke(set, static_cast<T&>(instance), Detail::Unbox<P>(value));
             };
         }
+        using P = Detail::TGetResult<T, Get>;
+        if (kind == TTypeKind::tkMethod || kind == TTypeKind::tkRecord)
+            prop.ValueType = &typeid(P);
+        prop.SinglePrecision = std::is_same_v<P, float>;
         if (storedDefault)
             prop.Default = Detail::Box(*storedDefault);
         FProperties.push_back(std::move(prop));
@@ -349,6 +430,7 @@ private:
     const TClassInfo* FParent;
     std::vector<TPropInfo> FProperties;
     TClassInfo::TFactory FFactory;
+    std::vector<TMethodInfo> FMethods;
 };
 
 // The class registry that form descriptions create components through.

@@ -24,9 +24,9 @@ function(project_layer target folder)
   endif()
 endfunction()
 
-# project_test_suite(<area>): one test executable per area, made of tests/<area>/*.cpp, every
-# GoogleTest case registered with CTest when CTest runs (so the listing runs under the test run's
-# Wine server, not at build time).
+# project_test_suite(<area>): one test executable per area, made of tests/<area>/*.cpp and its
+# resources tests/<area>/*.rc, every GoogleTest case registered with CTest when CTest runs (so the
+# listing runs under the test run's Wine server, not at build time).
 # SERIAL: the suite's cases share machine-wide state (the installation they seed) and must not
 # run side by side.
 function(project_test_suite area)
@@ -35,6 +35,14 @@ function(project_test_suite area)
   if(NOT sources)
     return()
   endif()
+  # Resources the tests read as the program's own (form descriptions, pictures).
+  file(GLOB resources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.rc)
+  # windres reports no dependencies: rebuild the resources when a description beside them changes.
+  file(GLOB resource_inputs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.form)
+  if(resources)
+    set_source_files_properties(${resources} PROPERTIES OBJECT_DEPENDS "${resource_inputs}")
+  endif()
+  list(APPEND sources ${resources})
   set(target test_${area})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${PT_UNPARSED_ARGUMENTS} test_support)

@@ -3,6 +3,9 @@
 # Wine links the profile's Desktop, Documents and similar folders to $HOME and maps Z: to /;
 # a faulty recursive delete in a test could then erase the machine's files. The sealed prefix has
 # real profile folders, no Z:, and one drive (T:) that shows only the build tree.
+# Every prefix gets the test fonts and unmanaged windows; the build tree's own prefix also gets a
+# copy of it that runs at 144 dpi (build/wineprefix-144; tools/wine-run.sh starts the tests whose
+# names hold "Dpi144" in it).
 set -eu
 source "$(dirname "$0")/common.sh"
 marker=$WINEPREFIX/.sealed
@@ -26,8 +29,45 @@ seal_files() {
   ln -sfn "$BUILD_DIR" "$WINEPREFIX/dosdevices/$BUILD_DRIVE"
 }
 
+# The 144 dpi prefix is a copy of the finished 96 dpi one, made again whenever that one changed.
+# Wine 8 takes the system dpi from HKCU\Control Panel\Desktop LogPixels when a process starts;
+# GetDpiForSystem, GetDpiForWindow and the screen's LOGPIXELSX all follow it.
+make_dpi_copy() {
+  local copy=$BUILD_DIR/wineprefix-144
+  local version
+  version=$( (cat "$marker" "$WINEPREFIX/.test-fonts" && ls "$WINEPREFIX"/.unmanaged-windows) 2>/dev/null |
+    sha1sum | cut -c1-40)
+  [ -f "$copy/.dpi144" ] && [ "$(cat "$copy/.dpi144")" = "$version" ] && return 0
+  echo "Making the 144 dpi Wine prefix $copy"
+  rm -rf "$copy"
+  cp -a "$WINEPREFIX" "$copy"
+  WINEPREFIX=$copy HOME=$WINE_HOME DISPLAY= "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels \
+    /t REG_DWORD /d 144 /f >/dev/null 2>&1
+  WINEPREFIX=$copy HOME=$WINE_HOME "$WINESERVER" -w
+  echo "$version" >"$copy/.dpi144"
+}
+
+# Under Xvfb no window manager answers Wine, and every managed window that is hidden or closed
+# waits 2 s for one; unmanaged, Wine handles its windows itself and hides them at once.
+unmanaged_windows() {
+  local stamp=$WINEPREFIX/.unmanaged-windows
+  [ -f "$stamp" ] && return 0
+  HOME=$WINE_HOME DISPLAY= "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  HOME=$WINE_HOME "$WINESERVER" -w
+  touch "$stamp"
+}
+
+finish() {
+  unmanaged_windows
+  "$REPO/tools/test-fonts.sh"
+  if [ "$WINEPREFIX" = "$BUILD_DIR/wineprefix" ]; then
+    make_dpi_copy
+  fi
+}
+
 if [ -f "$marker" ]; then
   seal_files
+  finish
   exit 0
 fi
 rm -rf "$WINEPREFIX"
@@ -46,11 +86,10 @@ Windows Registry Editor Version 5.00
 
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
 "Segoe UI"="DejaVu Sans"
-"Segoe UI Semibold"="DejaVu Sans"
-"Segoe UI Bold"="DejaVu Sans"
 "Segoe UI Light"="DejaVu Sans"
 REG
 HOME=$WINE_HOME DISPLAY= "$WINE" regedit /S 'C:\seal.reg' >/dev/null 2>&1
 rm -f "$WINEPREFIX/drive_c/seal.reg"
 HOME=$WINE_HOME "$WINESERVER" -w
-touch "$marker"
+date +%s >"$marker"
+finish

@@ -2,13 +2,29 @@
 # Runs a Windows program of the build tree in the build tree's sealed prefix:
 #   wine-run.sh <program.exe> [arguments...]
 # CTest uses it as the cross-compiling emulator. The program is started through the T: drive,
-# the prefix's only view of the build tree.
+# the prefix's only view of the build tree. A GoogleTest run whose filter names "Dpi144" (the
+# tests written for 144 dpi, e.g. a suite instantiated as Dpi144/...) runs in the 144 dpi copy of
+# the prefix instead.
 set -u
 program=$1
 shift
 case "$program" in /*) ;; *) program=$PWD/$program ;; esac
 BUILD_DIR=${BUILD_DIR:-$(cd "$(dirname "$program")" && pwd)}
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+for argument in "$@"; do
+  case "$argument" in
+    --gtest_filter=*Dpi144*)
+      if [ "$WINEPREFIX" = "$BUILD_DIR/wineprefix" ]; then
+        # Wine would make a new prefix, not sealed, where none is: only the finished copy will do.
+        if [ ! -f "$BUILD_DIR/wineprefix-144/.dpi144" ]; then
+          echo "wine-run.sh: no 144 dpi prefix yet; tools/wine-prefix.sh makes it" >&2
+          exit 2
+        fi
+        export WINEPREFIX=$BUILD_DIR/wineprefix-144
+      fi
+      ;;
+  esac
+done
 relative=${program#"$BUILD_DIR"/}
 if [ "$relative" = "$program" ]; then
   echo "wine-run.sh: $program is outside the build tree $BUILD_DIR" >&2

@@ -9,10 +9,18 @@ source "$(dirname "$0")/common.sh"
 export BUILD_DIR
 "$REPO/tools/wine-prefix.sh" || exit 1
 "$REPO/tools/install-test-tools.sh" || exit 1
+# The 144 dpi copy of the build tree's prefix serves the same session, with a server of its own.
+prefixes=("$WINEPREFIX")
+if [ "$WINEPREFIX" = "$BUILD_DIR/wineprefix" ] && [ -d "$BUILD_DIR/wineprefix-144" ]; then
+  prefixes+=("$BUILD_DIR/wineprefix-144")
+  WINEPREFIX=$BUILD_DIR/wineprefix-144 "$REPO/tools/install-test-tools.sh" || exit 1
+fi
 
 xvfb_pid=
 cleanup() {
-  HOME=$WINE_HOME "$WINESERVER" -k >/dev/null 2>&1 || true
+  for prefix in "${prefixes[@]}"; do
+    WINEPREFIX=$prefix HOME=$WINE_HOME "$WINESERVER" -k >/dev/null 2>&1 || true
+  done
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
     wait "$xvfb_pid" 2>/dev/null || true
@@ -40,8 +48,11 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=:$number
 fi
 
-HOME=$WINE_HOME "$WINESERVER" -p
-# The first Wine process starts the prefix's background services, which inherit its standard
-# handles and keep them open: start them here with none, so no test's output pipe stays held.
-HOME=$WINE_HOME "$WINE" cmd /c exit </dev/null >/dev/null 2>&1
+# A persistent server per prefix. The first Wine process starts the prefix's background services,
+# which inherit its standard handles and keep them open: start them here with none, so no test's
+# output pipe stays held.
+for prefix in "${prefixes[@]}"; do
+  WINEPREFIX=$prefix HOME=$WINE_HOME "$WINESERVER" -p
+  WINEPREFIX=$prefix HOME=$WINE_HOME "$WINE" cmd /c exit </dev/null >/dev/null 2>&1
+done
 "$@"

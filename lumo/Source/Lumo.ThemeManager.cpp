@@ -201,6 +201,11 @@ void FXThemeManager::LoadFontSettings()
     FLargeFontHeight = -20;
 }
 
+std::wstring FXThemeManager::ResolveIconFont(const std::wstring& Name) const
+{
+    return ScreenFontInstalled(Name) ? Name : FIconFont;
+}
+
 void FXThemeManager::UpdateColors()
 {
     SystemColor->LoadFrom(SystemColorSet.get(), FDarkTheme);

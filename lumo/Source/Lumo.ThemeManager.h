@@ -64,6 +64,10 @@ public:
     void SetLargeFontHeight(int Value) { FLargeFontHeight = Value; }
     const std::wstring& IconFont() const { return FIconFont; }
     void SetIconFont(const std::wstring& Value) { FIconFont = Value; }
+    // The face a control draws its icon glyphs with: the one it names when that is installed,
+    // otherwise IconFont, which has the same code points (a form made on a newer system names a
+    // font an older one lacks).
+    std::wstring ResolveIconFont(const std::wstring& Name) const;
     TColor AccentColor() const { return FAccentColor; }
     void SetAccentColor(TColor Value);
     bool AutoAccentColor() const { return FAutoAccentColor; }

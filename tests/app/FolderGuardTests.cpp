@@ -1,4 +1,4 @@
-#include "InstallerConfig.h"
+#include "FolderGuard.h"
 
 #include "Cl.SysUtils.h"
 #include "Scratch.h"
@@ -153,4 +153,114 @@ TEST(FolderGuard, JudgesAnExistingFolderByItsLongName)
     const DWORD scratchLength = GetShortPathNameW(folder.Path().c_str(), shortName, MAX_PATH + 1);
     ASSERT_GT(scratchLength, 0u);
     EXPECT_TRUE(CanBeApplicationFolder(shortName)) << Utf8FromWide(shortName);
+}
+
+// Every known folder the system has registered, as the known-folder manager lists them here.
+TEST(FolderGuard, RefusesEveryRegisteredKnownFolder)
+{
+    const std::vector<std::wstring> registered = App::RegisteredKnownFolders();
+    // The enumeration itself must have worked, or the table below would prove nothing.
+    const auto listed = [&](const std::wstring& folder) {
+        return std::any_of(registered.begin(), registered.end(),
+                           [&](const std::wstring& path) { return App::SameText(path, folder); });
+    };
+    ASSERT_TRUE(listed(Known(FOLDERID_Documents)));
+    ASSERT_TRUE(listed(Known(FOLDERID_Windows)));
+    for (const std::wstring& folder : registered) {
+        EXPECT_FALSE(CanBeApplicationFolder(folder)) << Utf8FromWide(folder);
+        EXPECT_FALSE(CanBeApplicationFolder(folder + L"\\")) << Utf8FromWide(folder);
+    }
+    // One level below an application-owned place is the application's own.
+    for (const std::wstring& installation : {Known(FOLDERID_ProgramFiles) + L"\\Quills Ondaline",
+                                             Known(FOLDERID_LocalAppData) + L"\\Programs\\Quills Ondaline"}) {
+        EXPECT_TRUE(CanBeApplicationFolder(installation)) << Utf8FromWide(installation);
+        EXPECT_TRUE(CanBeApplicationFolder(installation + L"\\bin")) << Utf8FromWide(installation);
+    }
+}
+
+namespace {
+
+// A system that resolves no known folder at all, or only those not named in Unresolved, and has
+// registered none.
+App::TKnownFolderSource FailingKnownFolders(std::vector<const KNOWNFOLDERID*> Unresolved = {})
+{
+    App::TKnownFolderSource source;
+    source.FolderPath = [Unresolved](REFKNOWNFOLDERID id) -> std::wstring {
+        if (Unresolved.empty())
+            return {};
+        for (const KNOWNFOLDERID* unresolved : Unresolved) {
+            if (IsEqualGUID(*unresolved, id))
+                return {};
+        }
+        return Known(id);
+    };
+    source.RegisteredFolders = [] { return std::vector<std::wstring>{}; };
+    return source;
+}
+
+} // namespace
+
+// The folders where per-user installers put their applications, as this system leaves them
+// unresolved (SHGetKnownFolderPath answers E_INVALIDARG for both here).
+TEST(FolderGuard, ProtectsThePerUserProgramsFolderTheSystemCannotResolve)
+{
+    const App::TFolderGuard guard(FailingKnownFolders({&FOLDERID_UserProgramFiles, &FOLDERID_UserProgramFilesCommon}));
+    const std::wstring programs = Known(FOLDERID_LocalAppData) + L"\\Programs";
+    EXPECT_TRUE(App::SameText(guard.ListedFolder(FOLDERID_UserProgramFiles), programs))
+        << Utf8FromWide(guard.ListedFolder(FOLDERID_UserProgramFiles));
+    EXPECT_TRUE(App::SameText(guard.ListedFolder(FOLDERID_UserProgramFilesCommon), programs + L"\\Common"));
+    EXPECT_FALSE(guard.CanBeApplicationFolder(programs));
+    EXPECT_FALSE(guard.CanBeApplicationFolder(programs + L"\\"));
+    EXPECT_FALSE(guard.CanBeApplicationFolder(programs + L"\\Common"));
+    EXPECT_TRUE(guard.CanBeApplicationFolder(programs + L"\\Quills Ondaline\\"));
+    // The process-wide guard asks the real system, which leaves both unresolved here.
+    EXPECT_FALSE(CanBeApplicationFolder(programs));
+    EXPECT_FALSE(CanBeApplicationFolder(programs + L"\\Common"));
+}
+
+TEST(FolderGuard, DocumentedDefaultsStandInWhenNoKnownFolderResolves)
+{
+    const App::TFolderGuard guard(FailingKnownFolders());
+    const std::wstring profile = Scratch::Environment(L"USERPROFILE");
+    const std::wstring windows = Scratch::Environment(L"SystemRoot");
+    const std::wstring programData = Scratch::Environment(L"ProgramData");
+    const std::wstring programFiles = Scratch::Environment(L"ProgramFiles");
+    ASSERT_FALSE(profile.empty());
+    ASSERT_FALSE(windows.empty());
+    const struct {
+        const KNOWNFOLDERID* id;
+        std::wstring folder;
+    } cases[] = {
+        {&FOLDERID_Profile, profile},
+        {&FOLDERID_Documents, profile + L"\\Documents"},
+        {&FOLDERID_CameraRoll, profile + L"\\Pictures\\Camera Roll"},
+        {&FOLDERID_LocalAppData, profile + L"\\AppData\\Local"},
+        {&FOLDERID_UserProgramFiles, profile + L"\\AppData\\Local\\Programs"},
+        {&FOLDERID_UserProgramFilesCommon, profile + L"\\AppData\\Local\\Programs\\Common"},
+        {&FOLDERID_Programs, profile + L"\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
+        {&FOLDERID_Startup, profile + L"\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup"},
+        {&FOLDERID_CommonStartup, programData + L"\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp"},
+        {&FOLDERID_Fonts, windows + L"\\Fonts"},
+        {&FOLDERID_ProgramFilesCommon, programFiles + L"\\Common Files"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring standIn = guard.ListedFolder(*c.id);
+        EXPECT_TRUE(App::SameText(standIn, c.folder)) << Utf8FromWide(standIn) << " for " << Utf8FromWide(c.folder);
+        EXPECT_FALSE(guard.CanBeApplicationFolder(c.folder)) << Utf8FromWide(c.folder);
+    }
+    EXPECT_TRUE(guard.CanBeApplicationFolder(profile + L"\\AppData\\Local\\Programs\\Quills Ondaline"));
+    EXPECT_TRUE(guard.CanBeApplicationFolder(programFiles + L"\\Quills Ondaline"));
+}
+
+// Known folders the system has registered besides the listed ones are protected too.
+TEST(FolderGuard, RefusesAFolderAboveARegisteredOne)
+{
+    const std::wstring vendor = Known(FOLDERID_ProgramFiles) + L"\\Quillon Shared";
+    App::TKnownFolderSource source = App::SystemKnownFolders();
+    source.RegisteredFolders = [vendor] { return std::vector<std::wstring>{vendor + L"\\Fonts"}; };
+    const App::TFolderGuard guard(source);
+    EXPECT_FALSE(guard.CanBeApplicationFolder(vendor));
+    EXPECT_FALSE(guard.CanBeApplicationFolder(vendor + L"\\Fonts"));
+    EXPECT_TRUE(guard.CanBeApplicationFolder(vendor + L"\\Other"));
+    EXPECT_TRUE(App::TFolderGuard().CanBeApplicationFolder(vendor));
 }

@@ -28,6 +28,19 @@ TEST(SelfDeletion, WaitsThenDeletesTheQuotedPath)
     }
 }
 
+TEST(SelfDeletion, RemovesTheCopysOwnFolderAfterTheCopy)
+{
+    const std::wstring folder =
+        L"C:\\Users\\Ann\\AppData\\Local\\Temp\\uninstaller_temp.0123456789abcdef0123456789abcdef";
+    const std::optional<std::wstring> parameters = SelfDeletionParameters(folder + L"\\uninstaller_temp.exe", folder);
+    ASSERT_TRUE(parameters.has_value());
+    EXPECT_EQ(*parameters,
+              L"/c \"timeout /t 3 && del \"" + folder + L"\\uninstaller_temp.exe\" && rd \"" + folder + L"\"\"");
+    // The folder passes the same checks as the executable.
+    for (const wchar_t* unsafe : {L"C:\\Temp\\%TEMP%", L"C:\\Temp\\a&b", L"Temp\\copy", L"C:\\Temp\\a\"b"})
+        EXPECT_FALSE(SelfDeletionParameters(L"C:\\Temp\\u.exe", unsafe).has_value()) << Utf8FromWide(unsafe);
+}
+
 TEST(SelfDeletion, RefusesAnyPathCmdWouldInterpret)
 {
     for (const wchar_t* path : {

@@ -248,39 +248,77 @@ TEST_F(StartUp, ConsoleLogWritesOnlyWhenStartedFromAShell)
     EXPECT_EQ(seam.Lines, TLines{L"shown"});
 }
 
-TEST_F(StartUp, RelocatesFromTheInstallationFolderToTheTemporaryFolder)
+namespace {
+
+// %TEMP% names a scratch folder of the test for one scope, so relocations leave the prefix's own
+// temporary folder alone.
+class TTempScope {
+public:
+    TTempScope() : FFolder(L"Quills Ondaline temp"), FPrevious(Scratch::Environment(L"TEMP"))
+    {
+        SetEnvironmentVariableW(L"TEMP", FFolder.Path().c_str());
+    }
+    TTempScope(const TTempScope&) = delete;
+    TTempScope& operator=(const TTempScope&) = delete;
+    ~TTempScope() { SetEnvironmentVariableW(L"TEMP", FPrevious.c_str()); }
+    // Without a trailing backslash.
+    const std::wstring& Path() const { return FFolder.Path(); }
+
+private:
+    Scratch::TFolder FFolder;
+    std::wstring FPrevious;
+};
+
+std::string Content(const std::wstring& path)
+{
+    char content[64] = {};
+    DWORD read = 0;
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    ReadFile(file, content, sizeof(content) - 1, &read, nullptr);
+    CloseHandle(file);
+    return content;
+}
+
+} // namespace
+
+TEST_F(StartUp, RelocatesIntoANewFolderOfItsOwnInTheTemporaryFolder)
 {
     Scratch::TFolder install(L"Quills Ondaline relocation");
     const std::wstring executable = install.Path() + L"\\uninstaller.exe";
     Scratch::WriteFile(executable, "the uninstaller itself");
-    const std::wstring temp = Scratch::TempFolder();
-    const std::wstring target = temp + L"uninstaller_temp.exe";
-    Scratch::WriteFile(target, "an old copy");
+    const TTempScope temp;
+    const std::wstring oldCopy = temp.Path() + L"\\uninstaller_temp.exe";
+    Scratch::WriteFile(oldCopy, "a copy of the time before copies had folders");
 
     // The folders compare without regard to the case of A to Z and to a trailing backslash.
     std::wstring installPath = install.Path();
     CharUpperBuffW(installPath.data(), static_cast<DWORD>(installPath.size()));
     AppInfo.InstallPath = installPath;
-    TProcessSeamRecorder seam(L"", {L"/silent", L"-r", L"C:\\a b\\r.txt"}, true, executable);
-    EXPECT_EQ(ExitOf(RelocateToTemp), 0u);
+    std::vector<std::wstring> folders;
+    for (int run = 0; run < 2; ++run) {
+        TProcessSeamRecorder seam(L"", {L"/silent", L"-r", L"C:\\a b\\r.txt"}, true, executable);
+        EXPECT_EQ(ExitOf(RelocateToTemp), 0u);
 
-    ASSERT_EQ(seam.Launches.size(), 1u);
-    EXPECT_EQ(seam.Launches[0].Verb, L"open");
-    EXPECT_EQ(seam.Launches[0].FileName, target);
-    EXPECT_EQ(seam.Launches[0].Parameters, L"-auto-delete -silent -r \"C:\\a b\\r.txt\"");
-    EXPECT_EQ(seam.Launches[0].Directory, temp);
-    EXPECT_EQ(seam.Launches[0].ShowCommand, SW_SHOWNORMAL);
-    EXPECT_EQ(seam.Sleeps, std::vector<DWORD>{500});
-
-    // The old copy was replaced by the running executable.
-    char content[64] = {};
-    DWORD read = 0;
-    const HANDLE file = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    ReadFile(file, content, sizeof(content) - 1, &read, nullptr);
-    CloseHandle(file);
-    EXPECT_STREQ(content, "the uninstaller itself");
-    DeleteFileW(target.c_str());
+        ASSERT_EQ(seam.Launches.size(), 1u);
+        const std::wstring target = seam.Launches[0].FileName;
+        const std::wstring folder = Cl::SysUtils::ExtractFileDir(target);
+        EXPECT_EQ(Cl::SysUtils::ExtractFileName(target), L"uninstaller_temp.exe");
+        EXPECT_TRUE(App::SameText(Cl::SysUtils::ExtractFileDir(folder), temp.Path())) << Utf8FromWide(target);
+        EXPECT_TRUE(IsTempCopyFolderName(Cl::SysUtils::ExtractFileName(folder))) << Utf8FromWide(target);
+        EXPECT_EQ(seam.Launches[0].Verb, L"open");
+        EXPECT_EQ(seam.Launches[0].Parameters, L"-auto-delete -silent -r \"C:\\a b\\r.txt\"");
+        EXPECT_EQ(seam.Launches[0].Directory, folder) << "the copy works in its own folder";
+        EXPECT_EQ(seam.Launches[0].ShowCommand, SW_SHOWNORMAL);
+        EXPECT_EQ(seam.Sleeps, std::vector<DWORD>{500});
+        EXPECT_EQ(Content(target), "the uninstaller itself");
+        EXPECT_FALSE(Scratch::Exists(oldCopy)) << "what an earlier run left goes";
+        folders.push_back(folder);
+    }
+    EXPECT_NE(folders[0], folders[1]) << "every run makes a folder of a new name";
+    EXPECT_FALSE(Scratch::Exists(folders[0])) << "the second run removed the first copy's folder, a leftover now";
+    EXPECT_TRUE(Scratch::Exists(folders[1] + L"\\uninstaller_temp.exe"));
 }
 
 TEST_F(StartUp, StaysWhenRunningFromAnotherFolder)
@@ -317,6 +355,38 @@ TEST_F(StartUp, FinishingSetsTheExitCodeAndStartsTheSelfDeletion)
         EXPECT_TRUE(_wcsicmp(seam.Launches[0].Directory.c_str(), windows) == 0)
             << Utf8FromWide(seam.Launches[0].Directory);
         EXPECT_EQ(seam.Launches[0].ShowCommand, SW_HIDE);
+    }
+}
+
+TEST_F(StartUp, FinishingInTheCopysOwnFolderRemovesTheFolderToo)
+{
+    const TTempScope temp;
+    const std::wstring folder = temp.Path() + L"\\uninstaller_temp.00112233445566778899aabbccddeeff";
+    const std::wstring copy = folder + L"\\uninstaller_temp.exe";
+    const struct {
+        std::wstring executable;
+        std::wstring parameters;
+    } cases[] = {
+        {copy, L"/c \"timeout /t 3 && del \"" + copy + L"\" && rd \"" + folder + L"\"\""},
+        // Only a copy directly in a folder of the copies' name has a folder to remove; wherever that
+        // folder is, rd removes it only when it is empty.
+        {folder + L"\\uninstaller.exe", L"/c \"timeout /t 3 && del \"" + folder + L"\\uninstaller.exe\"\""},
+        {temp.Path() + L"\\other\\uninstaller_temp.exe",
+         L"/c \"timeout /t 3 && del \"" + temp.Path() + L"\\other\\uninstaller_temp.exe\"\""},
+        {L"C:\\Elsewhere\\uninstaller_temp.00112233445566778899aabbccddeeff\\uninstaller_temp.exe",
+         L"/c \"timeout /t 3 && del "
+         L"\"C:\\Elsewhere\\uninstaller_temp.00112233445566778899aabbccddeeff\\uninstaller_temp.exe\" && rd "
+         L"\"C:\\Elsewhere\\uninstaller_temp.00112233445566778899aabbccddeeff\"\""},
+        {temp.Path() + L"\\uninstaller_temp.0011\\uninstaller_temp.exe",
+         L"/c \"timeout /t 3 && del \"" + temp.Path() + L"\\uninstaller_temp.0011\\uninstaller_temp.exe\"\""},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        AutoDelete = true;
+        TProcessSeamRecorder seam(Cmd, {}, true, c.executable);
+        EXPECT_EQ(ExitOf(FinishUninstaller), 1u);
+        ASSERT_EQ(seam.Launches.size(), 1u);
+        EXPECT_EQ(seam.Launches[0].Parameters, c.parameters);
     }
 }
 

@@ -402,3 +402,51 @@ TEST(TypInfo, ClassRegistryCreatesCreatableClasses)
     EXPECT_FALSE(TSub::StaticClassInfo().IsCreatable());
     EXPECT_THROW(TSub::StaticClassInfo().CreateInstance(&owner), EInvalidOperation);
 }
+
+namespace {
+
+// A root publishing handlers, one of them of another event type than OnClick.
+class THandlerRoot : public TBase {
+public:
+    explicit THandlerRoot(TComponent* owner) : TBase(owner) {}
+    static const TClassInfo& StaticClassInfo()
+    {
+        static const TClassInfo info = TClassInfoBuilder<THandlerRoot>(L"THandlerRoot", &TBase::StaticClassInfo())
+                                           .Handler(L"Clicked", &THandlerRoot::Clicked)
+                                           .Handler(L"Counted", &THandlerRoot::Counted)
+                                           .Build();
+        return info;
+    }
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    void Clicked(TObject* Sender) { Senders.push_back(Sender); }
+    int Counted(int value) { return value + 1; }
+    std::vector<TObject*> Senders;
+};
+
+} // namespace
+
+TEST(TypInfo, PublishedHandlersBindToAnInstanceAndAreRecognisedAgain)
+{
+    THandlerRoot root(nullptr);
+    THandlerRoot other(nullptr);
+    const TMethodInfo* clicked = root.ClassInfo().FindMethod(L"CLICKED");
+    ASSERT_NE(clicked, nullptr);
+    EXPECT_EQ(*clicked->EventType, typeid(TNotifyEvent));
+    EXPECT_EQ(*root.ClassInfo().FindMethod(L"Counted")->EventType, typeid(std::function<int(int)>));
+    EXPECT_EQ(root.ClassInfo().FindMethod(L"Missing"), nullptr);
+
+    TBase button(nullptr);
+    SetPropValue(button, L"OnClick", clicked->Bind(root));
+    button.OnClick()(&button);
+    EXPECT_EQ(root.Senders, (std::vector<TObject*>{&button}));
+
+    const TPropValue bound = GetPropValue(button, L"OnClick", false);
+    EXPECT_EQ(root.ClassInfo().MethodName(root, std::get<std::any>(bound)), L"Clicked");
+    EXPECT_EQ(root.ClassInfo().MethodName(other, std::get<std::any>(bound)), L"") << "bound to another root";
+    button.SetOnClick([](TObject*) {});
+    EXPECT_EQ(root.ClassInfo().MethodName(root, std::get<std::any>(GetPropValue(button, L"OnClick", false))), L"");
+
+    // An event value of another type is a conversion error, not a failure inside the setter.
+    EXPECT_THROW(SetPropValue(button, L"OnClick", root.ClassInfo().FindMethod(L"Counted")->Bind(root)),
+                 EPropertyConvertError);
+}

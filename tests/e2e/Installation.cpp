@@ -112,7 +112,7 @@ TPlaces Places()
     places.IdentityKey = std::wstring(L"Software\\Classes\\AppUserModelId\\") + AppModelID;
     places.IconFile = KnownFolder(FOLDERID_LocalAppData) + L"\\Microsoft\\Windows\\Notifications\\ActionCenter\\" +
                       AppModelID + L".ico";
-    places.TempCopy = TempFolder() + L"uninstaller_temp.exe";
+    places.OldTempCopy = TempFolder() + L"uninstaller_temp.exe";
     return places;
 }
 
@@ -288,7 +288,27 @@ void TInstallation::Clean()
         DeleteFileW(file.c_str());
     }
     // A self-deleting copy from an earlier scenario may still be waiting to delete itself.
-    WaitFor(10, [&] { return DeleteFileW(places.TempCopy.c_str()) || !Exists(places.TempCopy); });
+    WaitFor(10, [&] { return DeleteFileW(places.OldTempCopy.c_str()) || !Exists(places.OldTempCopy); });
+    WaitFor(10, [] { return TempCopyFolders().empty(); });
+    for (const std::wstring& folder : TempCopyFolders())
+        RemoveTree(folder);
+}
+
+std::vector<std::wstring> TempCopyFolders()
+{
+    static const std::wstring prefix = L"uninstaller_temp.";
+    std::vector<std::wstring> folders;
+    WIN32_FIND_DATAW data;
+    Cl::Handles::TFindHandle find(FindFirstFileW((TempFolder() + prefix + L"*").c_str(), &data));
+    if (!find)
+        return folders;
+    do {
+        const std::wstring name = data.cFileName;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name.size() == prefix.size() + 32 &&
+            name.compare(0, prefix.size(), prefix) == 0)
+            folders.push_back(TempFolder() + name);
+    } while (FindNextFileW(find.Get(), &data));
+    return folders;
 }
 
 std::wstring UninstallerPath()
@@ -420,11 +440,18 @@ std::wstring EnvironmentWithout(const std::wstring& Name)
 
 std::wstring EnvironmentWith(const std::wstring& Name, const std::wstring& Value)
 {
+    return EnvironmentWith({{Name, Value}});
+}
+
+std::wstring EnvironmentWith(const std::vector<std::pair<std::wstring, std::wstring>>& Variables)
+{
     std::vector<std::wstring> entries = EnvironmentEntries();
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [&](const std::wstring& entry) { return IsVariable(entry, Name); }),
-                  entries.end());
-    entries.push_back(Name + L"=" + Value);
+    for (const auto& [name, value] : Variables) {
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const std::wstring& entry) { return IsVariable(entry, name); }),
+                      entries.end());
+        entries.push_back(name + L"=" + value);
+    }
     return Block(entries);
 }
 

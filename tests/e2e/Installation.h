@@ -58,9 +58,13 @@ struct TPlaces {
     std::wstring CommonStartMenuShortcut;
     std::wstring IdentityKey; // below HKCU or HKLM
     std::wstring IconFile;
-    std::wstring TempCopy; // %TEMP%\uninstaller_temp.exe
+    // %TEMP%\uninstaller_temp.exe, where the temporary copy lived before it had a folder of its own.
+    std::wstring OldTempCopy;
 };
 TPlaces Places();
+
+// The folders of their own that temporary copies of the uninstaller run from, in %TEMP%.
+std::vector<std::wstring> TempCopyFolders();
 
 enum class TScope { PerUser, MachineWide };
 
@@ -119,5 +123,7 @@ TRun RunDirect(const std::wstring& Program, const std::wstring& Arguments, const
 // This process's environment without the named variable, as a block for CreateProcess.
 std::wstring EnvironmentWithout(const std::wstring& Name);
 std::wstring EnvironmentWith(const std::wstring& Name, const std::wstring& Value);
+// This process's environment with each of the variables set to its value.
+std::wstring EnvironmentWith(const std::vector<std::pair<std::wstring, std::wstring>>& Variables);
 
 } // namespace E2E

@@ -158,12 +158,19 @@ TEST_F(Scenario, StartedFromTheInstallationFolderTheTemporaryCopyDoesTheWork)
     ASSERT_TRUE(run.Finished);
     EXPECT_EQ(run.ExitCode, 0u);
     EXPECT_TRUE(run.Lines.empty()) << "the copy's parent is no shell, so nobody writes to this console";
-    EXPECT_TRUE(Exists(Where.TempCopy)) << "the copy waits three seconds before it deletes itself";
+    // The copy lives in a new folder of its own in the temporary folder, no longer beside what
+    // other programs put there.
+    const std::vector<std::wstring> folders = TempCopyFolders();
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_TRUE(Exists(folders[0] + L"\\uninstaller_temp.exe"))
+        << "the copy waits three seconds before it deletes itself";
+    EXPECT_FALSE(Exists(Where.OldTempCopy));
 
     EXPECT_TRUE(WaitFor(30, [] { return TInstallation::Removed(TScope::PerUser); }))
         << "the copy removes the installation, the first uninstaller's folder included; left:"
         << TInstallation::Leftovers(TScope::PerUser);
-    EXPECT_TRUE(WaitFor(30, [&] { return !Exists(Where.TempCopy); })) << "the copy deletes itself after it has ended";
+    EXPECT_TRUE(WaitFor(30, [&] { return !Exists(folders[0]); }))
+        << "the copy deletes itself and then its folder after it has ended";
 }
 
 TEST_F(Scenario, AutoDeleteRemovesTheUninstallerAfterItHasEnded)
@@ -202,6 +209,26 @@ TEST_F(Scenario, ARecordNamingTheDocumentsFolderDeletesNoDocument)
     EXPECT_FALSE(Exists(Where.DesktopShortcut));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, UninstallKey));
     DeleteFileW(letter.c_str());
+}
+
+// A record whose "InstallLocation" names the per-user Programs folder, where per-user installers put
+// every application: the other applications inside it are not touched.
+TEST_F(Scenario, ARecordNamingThePerUserProgramsFolderDeletesNoOtherApplication)
+{
+    const std::wstring programs = KnownFolder(FOLDERID_LocalAppData) + L"\\Programs";
+    Installation.Seed(TScope::PerUser, programs + L"\\");
+    Installation.SeedNeighbours();
+    const std::wstring other = programs + L"\\Quillon Sketch\\bin\\sketch.exe";
+    WriteFile(other, "another application");
+
+    const TRun run = Uninstall(L"-silent");
+    EXPECT_EQ(run.Lines, Failed);
+    EXPECT_EQ(run.ExitCode, 1u);
+    EXPECT_TRUE(Exists(other));
+    EXPECT_TRUE(TInstallation::NeighboursIntact()) << "the Beta's folder lies in the Programs folder too";
+    EXPECT_TRUE(Exists(TInstallation::InstallFolder(TScope::PerUser) + L"Ondaline.exe"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, UninstallKey));
+    RemoveTree(programs + L"\\Quillon Sketch");
 }
 
 // Without %APPDATA% the data folder's name stays relative; a folder of that name below the current

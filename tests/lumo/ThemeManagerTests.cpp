@@ -1,5 +1,6 @@
 #include "Lumo.ThemeManager.h"
 
+#include "Cl.Display.h"
 #include "Cl.ExtCtrls.h"
 #include "Cl.Forms.h"
 #include "Lumo.Linker.h"
@@ -271,6 +272,44 @@ TEST_F(ThemeManagerFixture, FontsAndPublishedProperties)
     const auto* designing = FXThemeManager::StaticClassInfo().FindProperty(L"Designing");
     ASSERT_NE(designing, nullptr);
     EXPECT_FALSE(designing->IsWritable());
+}
+
+// A system with the Windows 11 icon font, one with only the Windows 10 one, and one with neither:
+// a control that names an icon font draws with it only where it is installed.
+TEST_F(ThemeManagerFixture, NamedIconFontFallsBackToTheManagersWhenNotInstalled)
+{
+    struct Case {
+        const wchar_t* System;
+        std::vector<std::wstring> Installed;
+        const wchar_t* ManagerIconFont;
+        const wchar_t* ForFluent;
+        const wchar_t* ForMdl2;
+    };
+    const Case cases[] = {
+        {L"Windows 11",
+         {L"Arial", L"Segoe Fluent Icons", L"Segoe MDL2 Assets"},
+         L"Segoe Fluent Icons",
+         L"Segoe Fluent Icons",
+         L"Segoe MDL2 Assets"},
+        {L"Windows 10",
+         {L"Arial", L"segoe mdl2 assets"},
+         L"Segoe MDL2 Assets",
+         L"Segoe MDL2 Assets",
+         L"Segoe MDL2 Assets"},
+        {L"neither", {L"Arial"}, L"Segoe MDL2 Assets", L"Segoe MDL2 Assets", L"Segoe MDL2 Assets"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.System);
+        Cl::Display::SetInstalledFontNamesFunction([&c] { return c.Installed; });
+        FXThemeManager manager;
+        EXPECT_EQ(manager.IconFont(), c.ManagerIconFont);
+        EXPECT_EQ(manager.ResolveIconFont(L"Segoe Fluent Icons"), c.ForFluent);
+        EXPECT_EQ(manager.ResolveIconFont(L"Segoe MDL2 Assets"), c.ForMdl2);
+        // A text font that is installed is not an icon font's business, but it is kept as named.
+        EXPECT_EQ(manager.ResolveIconFont(L"Arial"), L"Arial");
+    }
+    Cl::Display::SetInstalledFontNamesFunction(nullptr);
+    EXPECT_FALSE(Cl::Display::InstalledFontNames().empty());
 }
 
 TEST_F(ThemeManagerFixture, ErrorsReachingTheLoopGoToTheFrameworkDisplay)

@@ -1,0 +1,32 @@
+#pragma once
+// The screen, the pointer and the keyboard focus are one for every test process on the display,
+// the 96 dpi and the 144 dpi prefix alike, and CTest runs tests side by side. A test that shows a
+// window to read its pixels or to send it real input holds this lock from before it shows the
+// window until it has closed it: then no other test's window covers it, moves the pointer or takes
+// the focus meanwhile.
+//
+// The lock is a byte range of a file beside the test executable: Wine keeps such locks as POSIX
+// locks, so they hold across Wine servers, and they end with the process that held them.
+
+#include "Cl.Handles.h"
+
+#include <windows.h>
+
+namespace ScreenLock {
+
+class TScreenLock {
+public:
+    // Waits up to TimeoutMs for the lock; Held() tells whether it came.
+    explicit TScreenLock(DWORD TimeoutMs = 90000);
+    TScreenLock(const TScreenLock&) = delete;
+    TScreenLock& operator=(const TScreenLock&) = delete;
+    ~TScreenLock();
+
+    bool Held() const { return FHeld; }
+
+private:
+    Cl::Handles::TFileHandle FFile;
+    bool FHeld = false;
+};
+
+} // namespace ScreenLock
