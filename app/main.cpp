@@ -8,10 +8,13 @@
 #include "Cl.SysUtils.h"
 #include "Cl.Threads.h"
 #include "Lumo.Animation.Component.h"
+#include "Lumo.Forms.h"
 #include "Lumo.Layouts.h"
 #include "Lumo.Panels.h"
 #include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
+#include "Lumo.TitlebarPanel.h"
+#include "Lumo.ToolTip.h"
 #include "Lumo.UXTheme.h"
 #include "Tarn.Console.h"
 #include "Tarn.GDI.h"
@@ -68,6 +71,9 @@ public:
         Lumo::Layouts::RegisterClasses();
         Lumo::Panels::RegisterClasses();
         Lumo::TextBox::RegisterClasses();
+        Lumo::ToolTip::RegisterClasses();
+        Lumo::TitlebarPanel::RegisterClasses();
+        Lumo::Forms::RegisterClasses();
         Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
     }
     TUnits(const TUnits&) = delete;
@@ -75,6 +81,7 @@ public:
     ~TUnits()
     {
         Tarn::WindowsRT::AppRegistration::FinalizeAppRegistration();
+        Lumo::ToolTip::FinalizeUnit();
         Lumo::ThemeManager::FinalizeUnit();
         Lumo::UXTheme::FinalizeUnit();
         Tarn::Windows::ThemeApi::FinalizeUnit();
