@@ -7,6 +7,7 @@
 #include "Cl.Handles.h"
 #include "Cl.SysUtils.h"
 #include "Cl.Threads.h"
+#include "Cl.TitleBar.h"
 #include "Lumo.Animation.Component.h"
 #include "Lumo.Forms.h"
 #include "Lumo.Layouts.h"
@@ -63,6 +64,7 @@ public:
         Cl::Controls::RegisterClasses();
         Cl::ExtCtrls::RegisterClasses();
         Cl::Forms::RegisterClasses();
+        Cl::TitleBar::RegisterClasses();
         Tarn::Windows::ThemeApi::InitializeUnit();
         Lumo::UXTheme::InitializeUnit();
         // Reads the system's app theme and accent colour, and brings up the application object.

@@ -135,6 +135,14 @@ bool IdentToCursor(std::wstring_view Ident, TCursor& Cursor)
     return false;
 }
 
+std::vector<std::pair<std::wstring, TCursor>> CursorIdents()
+{
+    std::vector<std::pair<std::wstring, TCursor>> idents;
+    for (const TCursorName& entry : CursorNames)
+        idents.emplace_back(entry.Name, entry.Cursor);
+    return idents;
+}
+
 TWinControl* GetParentForm(const TControl* Control)
 {
     if (!Control)

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Cl::Controls {
@@ -566,6 +567,8 @@ bool IsKeyMessage(const MSG& Msg);
 // The names a form description uses for cursors ("crHandPoint"); false for unknown ones.
 bool CursorToIdent(TCursor Cursor, std::wstring& Ident);
 bool IdentToCursor(std::wstring_view Ident, TCursor& Cursor);
+// Every cursor with its description name, for a reader that registers integer constants.
+std::vector<std::pair<std::wstring, TCursor>> CursorIdents();
 
 // Makes the classes of this unit known to form descriptions.
 void RegisterClasses();

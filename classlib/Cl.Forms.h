@@ -9,10 +9,12 @@
 #include "Cl.Classes.h"
 #include "Cl.Controls.h"
 #include "Cl.Handles.h"
+#include "Cl.TitleBar.h"
 
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,22 @@ public:
     HICON Icon() const { return FIcon; }
     void SetIcon(HICON value);
     TFormState FormState() const { return FFormState; }
+
+    // The form's own title bar (see Cl.TitleBar.h) and the glass frame it extends.
+    TitleBar::TTitleBar* CustomTitleBar() const { return FCustomTitleBar.get(); }
+    TitleBar::TGlassFrame* GlassFrame() const { return FGlassFrame.get(); }
+    void SetGlassFrame(TitleBar::TGlassFrame* value) { FGlassFrame->Assign(value); }
+    // A layered window: the whole window drawn at AlphaBlendValue of 255 opacity, and pixels of
+    // TransparentColorValue left out, each while switched on.
+    bool AlphaBlend() const { return FAlphaBlend; }
+    void SetAlphaBlend(bool value);
+    std::uint8_t AlphaBlendValue() const { return FAlphaBlendValue; }
+    void SetAlphaBlendValue(std::uint8_t value);
+    bool TransparentColor() const { return FTransparentColor; }
+    void SetTransparentColor(bool value);
+    Graphics::TColor TransparentColorValue() const { return FTransparentColorValue; }
+    void SetTransparentColorValue(Graphics::TColor value);
+
     // Raises OnCreate, once: after a description was read into the form (Loaded), or by
     // Application.CreateForm for a form made in code.
     void DoCreate();
@@ -262,6 +280,8 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    // Aligned controls keep clear of the glass at the top (the custom title bar's place).
+    void AdjustClientRect(TRect& Rect) override;
     void CMVisibleChanged(TMessage& Message) override;
     virtual void CMDialogKey(TMessage& Message);
     virtual void WMDpiChanged(TMessage& Message);
@@ -276,7 +296,10 @@ protected:
     int MonitorDpi();
 
 private:
+    // The form's own handling of a message, which the title bar wraps.
+    void FormWndProc(TMessage& Message);
     void UpdateWindowStyle();
+    void UpdateLayeredAttributes();
     void FocusChanged(TMessage& Message);
     void CloseModal();
 
@@ -292,6 +315,12 @@ private:
     bool FPositioned = false;
     bool FCreateRaised = false;
     TModalResult FModalResult = mrNone;
+    std::unique_ptr<TitleBar::TGlassFrame> FGlassFrame;
+    std::unique_ptr<TitleBar::TTitleBar> FCustomTitleBar;
+    bool FAlphaBlend = false;
+    std::uint8_t FAlphaBlendValue = 255;
+    bool FTransparentColor = false;
+    Graphics::TColor FTransparentColorValue = Graphics::clBlack;
 };
 
 // The form class that descriptions create.

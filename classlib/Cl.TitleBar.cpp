@@ -522,22 +522,21 @@ void TTitleBar::FormMessage(TMessage& Message, const std::function<void()>& Inhe
     }
     const HWND window = FForm->Handle();
     switch (Message.Msg) {
-    case WM_NCCALCSIZE:
-        if (Message.WParam) {
-            // The system's frame on the sides and at the bottom; the caption rows go to the client.
-            auto* params = reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam);
-            const LONG top = params->rgrc[0].top;
-            Inherited();
-            params->rgrc[0].top = top;
-            // A maximised window reaches beyond the monitor by its frame.
-            if (IsZoomed(window)) {
-                const UINT dpi = static_cast<UINT>(Dpi());
-                params->rgrc[0].top +=
-                    GetSystemMetricsForDpi(SM_CYFRAME, dpi) + GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
-            }
-            return;
+    case WM_NCCALCSIZE: {
+        // The system's frame on the sides and at the bottom; the caption rows go to the client. The
+        // first calculation, while the window is made, passes a plain rectangle.
+        RECT* rect = Message.WParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(Message.LParam)->rgrc[0]
+                                    : reinterpret_cast<RECT*>(Message.LParam);
+        const LONG top = rect->top;
+        Inherited();
+        rect->top = top;
+        // A maximised window reaches beyond the monitor by its frame.
+        if (IsZoomed(window)) {
+            const UINT dpi = static_cast<UINT>(Dpi());
+            rect->top += GetSystemMetricsForDpi(SM_CYFRAME, dpi) + GetSystemMetricsForDpi(SM_CXPADDEDBORDER, dpi);
         }
-        break;
+        return;
+    }
     case WM_NCHITTEST: {
         if (FSystemButtons) {
             LRESULT result = 0;
@@ -572,6 +571,7 @@ void TTitleBar::FormMessage(TMessage& Message, const std::function<void()>& Inhe
             const TRect button = ButtonRect(FPressedButton);
             if (const bool inside = PtInRect(&button, point) != FALSE; inside != FPressedInside) {
                 FPressedInside = inside;
+                FHotButton = inside ? FPressedButton : HTNOWHERE;
                 Repaint();
             }
             return;
@@ -582,6 +582,7 @@ void TTitleBar::FormMessage(TMessage& Message, const std::function<void()>& Inhe
             const THitTest button = std::exchange(FPressedButton, HTNOWHERE);
             const bool inside = FPressedInside;
             FPressedInside = false;
+            FHotButton = inside ? button : HTNOWHERE;
             ReleaseCapture();
             Repaint();
             if (inside) {
@@ -883,22 +884,20 @@ void TCustomTitleBarPanel::Paint()
         canvas->Font()->Assign(Font());
         canvas->Font()->SetColor(FTitleBar->CurrentForegroundColor());
         canvas->Brush()->SetStyle(Graphics::TBrushStyle::bsClear);
-        UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+        using enum Graphics::TTextFormats;
+        Graphics::TTextFormat format{tfSingleLine, tfVerticalCenter, tfEndEllipsis, tfNoPrefix};
         switch (FTitleBar->CaptionAlignment()) {
         case Controls::TAlignment::taCenter:
-            format |= DT_CENTER;
+            format.Include(tfCenter);
             break;
         case Controls::TAlignment::taRightJustify:
-            format |= DT_RIGHT;
+            format.Include(tfRight);
             break;
         default:
-            format |= DT_LEFT;
+            format.Include(tfLeft);
             break;
         }
-        RECT rect = caption;
-        const HDC dc = canvas->Handle();
-        SetBkMode(dc, TRANSPARENT);
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format);
+        canvas->TextRect(caption, text, format);
         canvas->Brush()->SetStyle(Graphics::TBrushStyle::bsSolid);
     }
 
@@ -980,11 +979,11 @@ void TCustomTitleBarPanel::DrawCustomButton(int Index, const TRect& Rect)
     canvas->FillRect(Rect);
     canvas->Font()->Assign(Font());
     canvas->Font()->SetColor(FTitleBar->CurrentButtonForegroundColor(state));
-    RECT rect = Rect;
-    const HDC dc = canvas->Handle();
-    SetBkMode(dc, TRANSPARENT);
-    DrawTextW(dc, button->Caption().c_str(), static_cast<int>(button->Caption().size()), &rect,
-              DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    canvas->Brush()->SetStyle(Graphics::TBrushStyle::bsClear);
+    using enum Graphics::TTextFormats;
+    TRect rect = Rect;
+    canvas->TextRect(rect, button->Caption(), {tfSingleLine, tfVerticalCenter, tfCenter, tfNoPrefix});
+    canvas->Brush()->SetStyle(Graphics::TBrushStyle::bsSolid);
 }
 
 void RegisterClasses()

@@ -122,10 +122,13 @@ void TProbe::WndProc(TMessage& Message)
 
 void FormTest::SetUp()
 {
-    FScreenTurn = CreateMutexW(nullptr, FALSE, L"Local\\QuillsUninstallerScreenTests");
-    ASSERT_NE(FScreenTurn, nullptr);
-    const DWORD waited = WaitForSingleObject(FScreenTurn, 120000);
-    ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED);
+    FScreenTurn.Reset(CreateMutexW(nullptr, FALSE, L"Local\\QuillsUninstallerScreenTests"));
+    ASSERT_TRUE(FScreenTurn.Valid());
+    const DWORD waited = WaitForSingleObject(FScreenTurn.Get(), 120000);
+    ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) << "another test holds the screen";
+    FHoldsScreen = true;
+    FScreenLock = std::make_unique<ScreenLock::TScreenLock>();
+    ASSERT_TRUE(FScreenLock->Held()) << "another test holds the screen lock";
     Cl::Forms::InitApplication();
     Form = new TForm(nullptr);
     Form->SetName(L"TestForm");
@@ -144,10 +147,10 @@ void FormTest::TearDown()
 {
     delete Form;
     Pump(10);
-    if (FScreenTurn) {
-        ReleaseMutex(FScreenTurn);
-        CloseHandle(FScreenTurn);
-    }
+    FScreenLock.reset();
+    if (FHoldsScreen)
+        ReleaseMutex(FScreenTurn.Get());
+    FHoldsScreen = false;
 }
 
 TProbe* FormTest::AddProbe(int left, int top, int width, int height, const std::wstring& name)

@@ -4,12 +4,16 @@
 
 #include "Cl.Controls.h"
 #include "Cl.Forms.h"
+#include "Cl.Handles.h"
+
+#include "ScreenLock.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,7 +77,11 @@ protected:
     TForm* Form = nullptr;
 
 private:
-    HANDLE FScreenTurn = nullptr;
+    Cl::Handles::TKernelHandle FScreenTurn;
+    bool FHoldsScreen = false;
+    // The turn above is one prefix's; the screen lock is shared with the other prefix's tests and
+    // with the suites that take only the lock.
+    std::unique_ptr<ScreenLock::TScreenLock> FScreenLock;
 };
 
 } // namespace ControlFixtures

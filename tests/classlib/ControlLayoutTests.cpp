@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Cl::Controls;
@@ -20,7 +21,7 @@ TBox Box(const TControl* control)
     return {r.left, r.top, r.right, r.bottom};
 }
 
-struct TChildSpec {
+struct TChildLayout {
     TAlign Align;
     int Width, Height;
     bool WithMargins;
@@ -29,7 +30,7 @@ struct TChildSpec {
 struct TAlignCase {
     const char* Name;
     int PaddingAll;
-    std::vector<TChildSpec> Children;
+    std::vector<TChildLayout> Children;
     std::vector<TBox> Expected;
 };
 
@@ -42,12 +43,12 @@ TEST_P(AlignTest, PlacesChildrenInTheFreeAreaInOrder)
     parent.SetBounds(0, 0, 200, 100);
     parent.Padding()->SetBounds(c.PaddingAll, c.PaddingAll, c.PaddingAll, c.PaddingAll);
     std::vector<TControl*> children;
-    for (const TChildSpec& spec : c.Children) {
+    for (const TChildLayout& layout : c.Children) {
         auto* child = new TCustomControl(&parent);
-        child->SetBounds(0, 0, spec.Width, spec.Height);
+        child->SetBounds(0, 0, layout.Width, layout.Height);
         child->Margins()->SetBounds(2, 4, 6, 8);
-        child->SetAlignWithMargins(spec.WithMargins);
-        child->SetAlign(spec.Align);
+        child->SetAlignWithMargins(layout.WithMargins);
+        child->SetAlign(layout.Align);
         child->SetParent(&parent);
         children.push_back(child);
     }
@@ -472,6 +473,10 @@ TEST(Cursors, HaveTheirDescriptionNames)
     ASSERT_TRUE(CursorToIdent(crDrag, name));
     EXPECT_EQ(name, L"crDrag");
     EXPECT_FALSE(IdentToCursor(L"crNoSuchCursor", cursor));
+    const auto idents = CursorIdents();
+    EXPECT_NE(std::find(idents.begin(), idents.end(), std::pair<std::wstring, TCursor>{L"crHandPoint", crHandPoint}),
+              idents.end());
+    EXPECT_EQ(idents.size(), 22u);
     EXPECT_EQ(CursorHandle(crHandPoint), LoadCursorW(nullptr, IDC_HAND));
     EXPECT_EQ(CursorHandle(crDefault), nullptr);
 }
