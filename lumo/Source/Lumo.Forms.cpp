@@ -33,27 +33,15 @@ constexpr std::uint8_t MicaAlpha = 251;
 // is owned by the form, so it stays above it and goes with it, and never takes the activation.
 class TSmokeForm : public Cl::Forms::TForm {
 public:
-    TSmokeForm(FXCustomForm* AForm) : TForm(nullptr), FForm(AForm) {}
-    std::uint8_t Alpha = SmokeAlpha;
-
-    void ApplyAlpha()
-    {
-        if (HandleAllocated())
-            SetLayeredWindowAttributes(Handle(), 0, Alpha, LWA_ALPHA);
-    }
+    explicit TSmokeForm(FXCustomForm* AForm) : TForm(nullptr), FForm(AForm) {}
 
 protected:
     void CreateParams(Cl::Controls::TCreateParams& Params) override
     {
         TForm::CreateParams(Params);
         Params.Style = WS_POPUP | WS_CLIPSIBLINGS;
-        Params.ExStyle |= WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+        Params.ExStyle |= WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
         Params.WndParent = FForm->HandleAllocated() ? FForm->Handle() : nullptr;
-    }
-    void CreateWnd() override
-    {
-        TForm::CreateWnd();
-        ApplyAlpha();
     }
 
 private:
@@ -152,12 +140,12 @@ void FXCustomForm::InitForm()
             panel->SetVisible(!FDisableCustomTitlebar);
             TTlCtrl = panel;
         }
-        if (!FTitleBar.Control())
-            FTitleBar.SetControl(TTlCtrl);
+        if (!CustomTitleBar()->Control())
+            CustomTitleBar()->SetControl(TTlCtrl);
     } else {
         FTitlebarInitialized = true;
     }
-    FTitleBar.SetEnabled(!FDisableCustomTitlebar);
+    CustomTitleBar()->SetEnabled(!FDisableCustomTitlebar);
     UpdateTheme(true);
 }
 
@@ -171,7 +159,8 @@ void FXCustomForm::CreateSmoke()
     smoke->SetCaption(L"");
     smoke->SetBorderIcons({});
     smoke->SetColor(Cl::Graphics::clBlack);
-    smoke->Alpha = SmokeAlpha;
+    smoke->SetAlphaBlend(true);
+    smoke->SetAlphaBlendValue(SmokeAlpha);
     smoke->SetOnCloseQuery([this](TObject*, bool& CanClose) { CanClose = !FSmokeEffect; });
     Smoke = smoke;
 }
@@ -189,7 +178,7 @@ void FXCustomForm::PlaceSmoke()
 
 int FXCustomForm::GetTitlebarHeight()
 {
-    return FTitleBar.Enabled() ? FTitleBar.Height() : 0;
+    return CustomTitleBar()->Enabled() ? CustomTitleBar()->Height() : 0;
 }
 
 bool FXCustomForm::IsResizable() const
@@ -227,45 +216,12 @@ void FXCustomForm::SetBackgroundColor(FXBackgroundColor Value)
     UpdateTheme(true);
 }
 
-// ---- layered window
-
-void FXCustomForm::SetAlphaBlend(bool Value)
-{
-    if (Value == FAlphaBlend)
-        return;
-    FAlphaBlend = Value;
-    ApplyLayered();
-}
-
-void FXCustomForm::SetAlphaBlendValue(std::uint8_t Value)
-{
-    if (Value == FAlphaBlendValue)
-        return;
-    FAlphaBlendValue = Value;
-    ApplyLayered();
-}
-
-void FXCustomForm::ApplyLayered()
-{
-    if (!HandleAllocated())
-        return;
-    const LONG_PTR exStyle = GetWindowLongPtrW(Handle(), GWL_EXSTYLE);
-    if (FAlphaBlend) {
-        if (!(exStyle & WS_EX_LAYERED))
-            SetWindowLongPtrW(Handle(), GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
-        SetLayeredWindowAttributes(Handle(), 0, FAlphaBlendValue, LWA_ALPHA);
-    } else if (exStyle & WS_EX_LAYERED) {
-        SetWindowLongPtrW(Handle(), GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
-        RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
-    }
-}
-
 void FXCustomForm::SetMicaEffect(bool Value)
 {
     FMicaEffect = Value;
     if (Value) {
-        FPostMicaBlend = FAlphaBlend;
-        FPostMicaBlendValue = FAlphaBlendValue;
+        FPostMicaBlend = AlphaBlend();
+        FPostMicaBlendValue = AlphaBlendValue();
         SetAlphaBlend(true);
         SetAlphaBlendValue(MicaAlpha);
     } else {
@@ -278,9 +234,7 @@ void FXCustomForm::SetMicaEffect(bool Value)
 
 void FXCustomForm::SetSmokeAlpha(int Alpha)
 {
-    auto* smoke = static_cast<TSmokeForm*>(Smoke);
-    smoke->Alpha = static_cast<std::uint8_t>(Alpha);
-    smoke->ApplyAlpha();
+    Smoke->SetAlphaBlendValue(static_cast<std::uint8_t>(Alpha));
 }
 
 void FXCustomForm::SetSmokeEffect(bool Value)
@@ -290,7 +244,7 @@ void FXCustomForm::SetSmokeEffect(bool Value)
     FSmokeEffect = Value;
     if (!Smoke || ComponentState().Contains(TComponentStateItem::csReading))
         return;
-    auto* smoke = static_cast<TSmokeForm*>(Smoke);
+    Cl::Forms::TForm* smoke = Smoke;
     SetSmokeAlpha(Value ? 0 : SmokeAlpha);
     if (Value)
         PlaceSmoke();
@@ -385,34 +339,19 @@ void FXCustomForm::UpdateTheme(bool UpdateChildren)
 
 // ---- window
 
-void FXCustomForm::CreateParams(Cl::Controls::TCreateParams& Params)
-{
-    TForm::CreateParams(Params);
-    if (FAlphaBlend)
-        Params.ExStyle |= WS_EX_LAYERED;
-}
-
 void FXCustomForm::CreateWnd()
 {
     if (!FFormInitialized)
         InitForm();
     TForm::CreateWnd();
-    ApplyLayered();
-    FTitleBar.FormWindowCreated();
-}
-
-void FXCustomForm::ChangeScale(int M, int D, bool isDpiChange)
-{
-    TForm::ChangeScale(M, D, isDpiChange);
-    FTitleBar.ChangeScale(M, D);
 }
 
 void FXCustomForm::AdjustClientRect(TRect& Rect)
 {
     TForm::AdjustClientRect(Rect);
-    // Aligned controls keep below the title bar unless they are to reach under it.
-    if (FTitleBar.Active() && !FDisableTitlebarAlign)
-        Rect.top += GlassFrame()->Top();
+    // Aligned controls may reach up under the title bar.
+    if (FDisableTitlebarAlign)
+        Rect.top -= GlassFrame()->Top();
 }
 
 void FXCustomForm::DoShow()
@@ -420,12 +359,12 @@ void FXCustomForm::DoShow()
     TForm::DoShow();
     if (FTitlebarInitialized || FDisableCustomTitlebar || !TTlCtrl)
         return;
-    FTitleBar.SetEnabled(true);
-    FTitleBar.SetSystemButtons(false);
-    FTitleBar.SetSystemColors(false);
-    FTitleBar.SetSystemHeight(false);
-    FTitleBar.SetHeight(TTlCtrl->Height());
-    FTitleBar.SetControl(TTlCtrl);
+    CustomTitleBar()->SetEnabled(true);
+    CustomTitleBar()->SetSystemButtons(false);
+    CustomTitleBar()->SetSystemColors(false);
+    CustomTitleBar()->SetSystemHeight(false);
+    CustomTitleBar()->SetHeight(TTlCtrl->Height());
+    CustomTitleBar()->SetControl(TTlCtrl);
     FTitlebarInitialized = true;
     UpdateTheme(false);
 }
@@ -465,7 +404,7 @@ bool FXCustomForm::CanResize(int& NewWidth, int& NewHeight)
 
 void FXCustomForm::WndProc(TMessage& Message)
 {
-    const auto inherited = [&] { FTitleBar.FormMessage(Message, [&] { TForm::WndProc(Message); }); };
+    const auto inherited = [&] { TForm::WndProc(Message); };
     switch (Message.Msg) {
     case WM_MOVE: {
         if (!CanMove(POINT{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}))

@@ -69,17 +69,8 @@ public:
     bool IsResizable() const;
     void SetBoundsRect(const TRect& Bounds);
 
-    // ---- the title bar and the glass frame it extends (the class library's)
-    Cl::TitleBar::TTitleBar* CustomTitleBar() { return &FTitleBar; }
-    Cl::TitleBar::TGlassFrame* GlassFrame() { return &FGlassFrame; }
     // The control shown in the title bar: the form's own title-bar panel, or an FXTitleBarPanel.
     Cl::TitleBar::TCustomTitleBarPanel* TitleBarControl() const { return TTlCtrl; }
-
-    // ---- layered window
-    bool AlphaBlend() const { return FAlphaBlend; }
-    void SetAlphaBlend(bool Value);
-    std::uint8_t AlphaBlendValue() const { return FAlphaBlendValue; }
-    void SetAlphaBlendValue(std::uint8_t Value);
 
     // ---- published
     bool MicaEffect() const { return FMicaEffect; }
@@ -110,7 +101,6 @@ public:
 
     void WndProc(TMessage& Message) override;
     bool CloseQuery() override;
-    void ChangeScale(int M, int D, bool isDpiChange) override;
 
 protected:
     // Reads the description of the most derived class (when FromResource) and runs InitForm.
@@ -125,7 +115,6 @@ protected:
     virtual void InitForm();
 
     void InitializeNewForm();
-    void CreateParams(Cl::Controls::TCreateParams& Params) override;
     void CreateWnd() override;
     void AdjustClientRect(TRect& Rect) override;
     void DoShow() override;
@@ -137,7 +126,6 @@ protected:
 private:
     void CreateSmoke();
     void PlaceSmoke();
-    void ApplyLayered();
     void UpdateChildrenTheme(bool UpdateChildren);
     void SetSmokeAlpha(int Alpha);
 
@@ -159,11 +147,7 @@ private:
     std::uint8_t FPostMicaBlendValue = 255;
     Cl::Forms::TForm* Smoke = nullptr;
 
-    bool FAlphaBlend = false;
-    std::uint8_t FAlphaBlendValue = 255;
     bool FFormInitialized = false;
-    Cl::TitleBar::TGlassFrame FGlassFrame{this};
-    Cl::TitleBar::TTitleBar FTitleBar{this, &FGlassFrame};
 };
 
 class FXForm : public FXCustomForm {
