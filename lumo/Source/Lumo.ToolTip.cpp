@@ -118,6 +118,7 @@ void FXCustomTooltip::Paint()
     RECT text{TextMarginX + t, TextMarginY + t, width - TextMarginX - t, height - TextMarginY - t};
     const std::wstring hint = Caption();
     HDC dc = canvas->Handle();
+    SetTextColor(dc, static_cast<COLORREF>(canvas->Font()->Color()));
     SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, hint.c_str(), static_cast<int>(hint.size()), &text, DT_WORDBREAK | DT_VCENTER | DT_END_ELLIPSIS);
 }

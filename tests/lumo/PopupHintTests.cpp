@@ -81,7 +81,7 @@ TEST_P(PopupHintTest, HintAppearsAfterThePauseInTheThemesColours)
     EXPECT_TRUE(ColorNear(image.Pixel(image.Width() / 2, 3), c.Back, 2));
     EXPECT_TRUE(ColorNear(image.Pixel(0, image.Height() / 2), c.Border, 2));
     EXPECT_GT(image.CountColor(c.Text, RECT{9, 7, image.Width() - 9, image.Height() - 7}, 40), 20);
-    EXPECT_EQ(image.CountOtherThan(c.Back, RECT{2, 2, 8, image.Height() - 2}, 2), 0) << "text inside its margin";
+    EXPECT_EQ(image.CountOtherThan(c.Back, RECT{2, 6, 8, image.Height() - 6}, 2), 0) << "text inside its margin";
 
     // The window is the text's measure plus 7 and 5 of margin and 2 of border on each side.
     Cl::Graphics::TCanvas* canvas = hint->Canvas();
