@@ -297,8 +297,9 @@ void FXCustomForm::UpdateTheme(bool UpdateChildren)
 
     const TColor prevColor = FDestColor;
     const FXThemeType change = prevColor != FDrawColors->BackGround() ? FXThemeType::AppTheme : FXThemeType::Redraw;
-    ToolTip::SetHintWindowClass(ThemeManager->DarkTheme() ? ToolTip::FXDarkTooltip::StaticClassInfo()
-                                                          : ToolTip::FXLightTooltip::StaticClassInfo());
+    if (Application)
+        Application->SetHintWindowClass(ThemeManager->DarkTheme() ? ToolTip::FXDarkTooltip::StaticClassInfo()
+                                                                  : ToolTip::FXLightTooltip::StaticClassInfo());
     FDestColor = FDrawColors->BackGround();
 
     if (Visible() && FAllowThemeChangeAnim) {

@@ -6,6 +6,7 @@
 #include "Lumo.Animation.Main.h"
 #include "Lumo.Forms.h"
 #include "Lumo.TitlebarPanel.h"
+#include "Lumo.ToolTip.h"
 
 #include "ControlTestSupport.h"
 #include "FormTestSupport.h"
@@ -153,12 +154,12 @@ TEST(FormTheme, HiddenFormTakesTheNewColoursAtOnceAndReportsTheChange)
     EXPECT_EQ(form.Font()->Color(), darkFore);
     EXPECT_EQ(form.CustomTitleBar()->BackgroundColor(), darkBack);
     EXPECT_EQ(form.CustomTitleBar()->ForegroundColor(), darkFore);
-    EXPECT_EQ(Lumo::ToolTip::HintWindowClass(), &Lumo::ToolTip::FXDarkTooltip::StaticClassInfo());
+    EXPECT_EQ(&Cl::Forms::Application->HintWindowClass(), &Lumo::ToolTip::FXDarkTooltip::StaticClassInfo());
 
     form.UpdateTheme(true);
     ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
     EXPECT_EQ(form.Color(), ThemeManager->SystemColorSet->LightBackGround());
-    EXPECT_EQ(Lumo::ToolTip::HintWindowClass(), &Lumo::ToolTip::FXLightTooltip::StaticClassInfo());
+    EXPECT_EQ(&Cl::Forms::Application->HintWindowClass(), &Lumo::ToolTip::FXLightTooltip::StaticClassInfo());
     const std::vector<std::pair<FXThemeType, bool>> expected{
         {FXThemeType::AppTheme, true}, {FXThemeType::Redraw, true}, {FXThemeType::AppTheme, false}};
     EXPECT_EQ(changes, expected);

@@ -54,18 +54,18 @@ TEST_P(PopupHintTest, HintAppearsAfterThePauseInTheThemesColours)
     target->SetShowHint(true);
     form.Show();
     MessagePump::PaintNow(form.Handle());
-    ASSERT_EQ(Lumo::ToolTip::HintWindowClass(), c.Dark ? &Lumo::ToolTip::FXDarkTooltip::StaticClassInfo()
-                                                       : &Lumo::ToolTip::FXLightTooltip::StaticClassInfo());
+    ASSERT_EQ(&Cl::Forms::Application->HintWindowClass(), c.Dark ? &Lumo::ToolTip::FXDarkTooltip::StaticClassInfo()
+                                                                 : &Lumo::ToolTip::FXLightTooltip::StaticClassInfo());
 
     ASSERT_TRUE(SyntheticInput::MoveTo(target->Handle(), POINT{100, 30}));
     const ULONGLONG rested = GetTickCount64();
     FXCustomTooltip* hint = nullptr;
-    ASSERT_TRUE(MessagePump::PumpUntil([&] {
-        hint = Lumo::ToolTip::CurrentHintWindow();
+    ASSERT_TRUE(PumpApplicationUntil([&] {
+        hint = dynamic_cast<FXCustomTooltip*>(Cl::Forms::Application->Hints()->ActiveHintWindow());
         return hint && IsWindowVisible(hint->Handle());
     }));
-    EXPECT_GE(GetTickCount64() - rested + 60, static_cast<ULONGLONG>(Lumo::ToolTip::HintPause));
-    EXPECT_EQ(&hint->ClassInfo(), Lumo::ToolTip::HintWindowClass());
+    EXPECT_GE(GetTickCount64() - rested + 60, static_cast<ULONGLONG>(Cl::Forms::Application->HintPause()));
+    EXPECT_EQ(&hint->ClassInfo(), &Cl::Forms::Application->HintWindowClass());
     EXPECT_EQ(hint->BackColor, static_cast<TColor>(c.Back));
     EXPECT_EQ(hint->BorderColor, static_cast<TColor>(c.Border));
 
@@ -95,7 +95,7 @@ TEST_P(PopupHintTest, HintAppearsAfterThePauseInTheThemesColours)
 
     // Leaving the control takes the hint down.
     SyntheticInput::MoveTo(form.Handle(), POINT{400, 40});
-    EXPECT_TRUE(MessagePump::PumpUntil([&] { return Lumo::ToolTip::CurrentHintWindow() == nullptr; }));
+    EXPECT_TRUE(PumpApplicationUntil([&] { return Cl::Forms::Application->Hints()->ActiveHintWindow() == nullptr; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, PopupHintTest,
