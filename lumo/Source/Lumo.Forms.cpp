@@ -155,6 +155,8 @@ void FXCustomForm::CreateSmoke()
         return;
     auto* smoke = new TSmokeForm(this);
     smoke->SetPosition(TPosition::poDesigned);
+    // It takes the client area's size in pixels as it is; nothing in it is laid out by dpi.
+    smoke->SetScaled(false);
     smoke->SetBorderStyle(TFormBorderStyle::bsNone);
     smoke->SetCaption(L"");
     smoke->SetBorderIcons({});

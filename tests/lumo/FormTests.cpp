@@ -335,6 +335,42 @@ TEST_P(FormScreenTest, ModalDialogDimsItsParentCentresOnItAndDragsItAlong)
     SaveScreenshot(ScreenCapture::CaptureWindow(parent.Handle()), L"FormSmoke-after-" + std::to_wstring(GetParam()));
 }
 
+TEST_P(FormScreenTest, SmokeHoldsItsOverlayAndAFailingDialogStillLiftsIt)
+{
+    FXCustomForm parent(nullptr);
+    parent.SetPosition(Cl::Forms::TPosition::poDesigned);
+    parent.SetBounds(200, 150, 640, 420);
+    parent.Show();
+    ASSERT_TRUE(ScreenShowsForm(parent.Handle(), parent.Color()));
+
+    parent.SetSmokeEffect(true);
+    auto* smoke = parent.SmokeForm();
+    ASSERT_TRUE(smoke->Visible());
+    // Over the whole client area, and closing it is refused while the form is dimmed.
+    RECT client, over;
+    GetClientRect(parent.Handle(), &client);
+    MapWindowPoints(parent.Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    GetWindowRect(smoke->Handle(), &over);
+    EXPECT_TRUE(EqualRect(&client, &over));
+    smoke->Close();
+    EXPECT_TRUE(smoke->Visible());
+    // Setting the current value again changes nothing.
+    parent.SetSmokeEffect(true);
+    EXPECT_TRUE(smoke->Visible());
+    parent.SetSmokeEffect(false);
+    EXPECT_FALSE(smoke->Visible());
+
+    FXDialogForm dialog(&parent);
+    dialog.SetBounds(0, 0, 320, 180);
+    dialog.SetOnShow([&](Cl::Classes::TObject*) {
+        EXPECT_TRUE(parent.SmokeEffect());
+        throw Cl::SysUtils::Exception(L"the dialog could not be shown");
+    });
+    EXPECT_THROW(dialog.ShowModal(), Cl::SysUtils::Exception);
+    EXPECT_FALSE(parent.SmokeEffect());
+    EXPECT_FALSE(smoke->Visible());
+}
+
 TEST_P(FormScreenTest, DialogOverAMaximizedParentJumpsBackToItsCentre)
 {
     FXForm parent(nullptr);
