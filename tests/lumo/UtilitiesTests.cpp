@@ -3,6 +3,8 @@
 #include "Cl.Graphics.h"
 #include "ThemeRegistryTestsFixture.h"
 
+#include "ScreenLock.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -152,7 +154,8 @@ TEST(DesktopVersion, MajorPlusMinorTenths)
 
 namespace {
 
-// A visible top-level window filled with one colour, to capture.
+// A visible top-level window filled with one colour, to capture. It holds the screen lock while it
+// is up: shown, it takes the activation and the keys from any other test's window.
 class TColouredWindow {
 public:
     TColouredWindow(const wchar_t* title, COLORREF colour, int x, int y) : FBrush(CreateSolidBrush(colour))
@@ -182,6 +185,7 @@ public:
     HWND Handle() const { return FWindow; }
 
 private:
+    ScreenLock::TScreenLock FLock;
     HBRUSH FBrush;
     HWND FWindow = nullptr;
 };
