@@ -93,7 +93,7 @@ bool ScreenShowsForm(HWND Window, COLORREF Color)
 
 TEST(FormTheme, FadeRunsThroughItsEightValuesWhenTheDesktopThemeChanges)
 {
-    ScreenLock::TScreenLock lock;
+    TScreenTurn lock;
     ASSERT_TRUE(lock.Held());
     ThemeSettings::TThemeSettings settings(ThemeSettings::TAppTheme::Light);
     ASSERT_TRUE(settings.Held());
@@ -163,6 +163,14 @@ TEST(FormTheme, HiddenFormTakesTheNewColoursAtOnceAndReportsTheChange)
     const std::vector<std::pair<FXThemeType, bool>> expected{
         {FXThemeType::AppTheme, true}, {FXThemeType::Redraw, true}, {FXThemeType::AppTheme, false}};
     EXPECT_EQ(changes, expected);
+
+    // The desktop's colorization message (which Wine never sends) repaints in the theme in force.
+    form.SetBounds(-3000, 0, 600, 400);
+    form.HandleNeeded();
+    changes.clear();
+    SendMessageW(form.Handle(), WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), (std::pair{FXThemeType::Redraw, false}));
 
     // The content background is the palette's interior colour.
     form.SetBackgroundColor(Lumo::Types::FXBackgroundColor::Content);
@@ -253,7 +261,7 @@ protected:
         ASSERT_TRUE(ScreenDpi::RunsAtTestDpi());
         ASSERT_TRUE(FLock.Held());
     }
-    ScreenLock::TScreenLock FLock;
+    TScreenTurn FLock;
     FormEnvironment FEnvironment;
 };
 

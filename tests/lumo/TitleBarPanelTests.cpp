@@ -88,7 +88,7 @@ protected:
         return image;
     }
 
-    ScreenLock::TScreenLock FLock;
+    TScreenTurn FLock;
     FormEnvironment FEnvironment;
     Cl::Handles::TIconHandle FIcon = GreenIcon();
     std::unique_ptr<FXDialogForm> Form;
