@@ -9,10 +9,13 @@
 #include "Lumo.Controls.h"
 #include "Lumo.ThemeManager.h"
 
+#include "ScreenLock.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -172,6 +175,7 @@ protected:
         delete Form;
         Form = nullptr;
         Lumo::ThemeManager::FinalizeUnit();
+        FScreenLock.reset();
         if (FScreen) {
             ReleaseMutex(FScreen);
             CloseHandle(FScreen);
@@ -195,6 +199,10 @@ protected:
             ASSERT_NE(FScreen, nullptr);
             const DWORD wait = WaitForSingleObject(FScreen, 60000);
             ASSERT_TRUE(wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) << "another test holds the screen";
+            // The mutex keeps out this prefix's screen tests; the lock also those of the other prefix
+            // and the tests that take only the lock.
+            FScreenLock = std::make_unique<ScreenLock::TScreenLock>();
+            ASSERT_TRUE(FScreenLock->Held()) << "another test holds the screen lock";
         }
         Form->SetBounds(1280 - Form->Width(), 1024 - Form->Height(), Form->Width(), Form->Height());
         Form->Show();
@@ -215,6 +223,7 @@ protected:
 
 private:
     HANDLE FScreen = nullptr;
+    std::unique_ptr<ScreenLock::TScreenLock> FScreenLock;
 };
 
 } // namespace ControlTests
