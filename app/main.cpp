@@ -9,9 +9,16 @@
 #include "Cl.Threads.h"
 #include "Cl.TitleBar.h"
 #include "Lumo.Animation.Component.h"
+#include "Lumo.BlurMaterial.h"
 #include "Lumo.Forms.h"
+#include "Lumo.IconView.h"
 #include "Lumo.Layouts.h"
+#include "Lumo.Lists.h"
 #include "Lumo.Panels.h"
+#include "Lumo.PopupMenu.h"
+#include "Lumo.Progress.h"
+#include "Lumo.Scrollbar.h"
+#include "Lumo.StandardIcons.h"
 #include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
 #include "Lumo.TitlebarPanel.h"
@@ -19,6 +26,7 @@
 #include "Lumo.UXTheme.h"
 #include "Tarn.Console.h"
 #include "Tarn.GDI.h"
+#include "Tarn.Visual.Image.h"
 #include "Tarn.Windows.ThemeApi.h"
 #include "Tarn.WindowsRT.AppRegistration.h"
 
@@ -72,7 +80,15 @@ public:
         Lumo::Animation::Component::RegisterAnimationComponents();
         Lumo::Layouts::RegisterClasses();
         Lumo::Panels::RegisterClasses();
+        Lumo::Scrollbar::RegisterClasses();
+        Lumo::Lists::RegisterClasses();
         Lumo::TextBox::RegisterClasses();
+        Lumo::Progress::RegisterClasses();
+        Lumo::IconView::RegisterClasses();
+        Lumo::StandardIcons::RegisterClasses();
+        Tarn::Visual::Image::RegisterClasses();
+        Lumo::BlurMaterial::RegisterClasses();
+        Lumo::PopupMenu::RegisterClasses();
         Lumo::ToolTip::RegisterClasses();
         Lumo::TitlebarPanel::RegisterClasses();
         Lumo::Forms::RegisterClasses();

@@ -232,6 +232,75 @@ inline const Cl::TypInfo::TEnumInfo& FXBackgroundColorInfo()
     return info;
 }
 
+// What a progress bar shows: a value, a segment running back and forth, or a value that is
+// paused or failed.
+enum class FXProgressKind { Normal, Intermediate, Paused, Error };
+
+inline const Cl::TypInfo::TEnumInfo& FXProgressKindInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXProgressKind", {L"Normal", L"Intermediate", L"Paused", L"Error"}};
+    return info;
+}
+
+enum class FXOrientation { Horizontal, Vertical };
+
+inline const Cl::TypInfo::TEnumInfo& FXOrientationInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXOrientation", {L"Horizontal", L"Vertical"}};
+    return info;
+}
+
+// The message symbols a standard icon draws by itself.
+enum class FXStandardIconType { None, Checkmark, Error, Question, Information, Warning, Star };
+
+inline const Cl::TypInfo::TEnumInfo& FXStandardIconTypeInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{
+        L"FXStandardIconType", {L"None", L"Checkmark", L"Error", L"Question", L"Information", L"Warning", L"Star"}};
+    return info;
+}
+
+// ---- blur material and popup menu ------------------------------------------------------------
+
+// What a blur material shows behind itself.
+enum class FXBlurVersion { WallpaperBlurred = 0, Wallpaper = 1, Screenshot = 2, None = 3 };
+
+inline const Cl::TypInfo::TEnumInfo& FXBlurVersionInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXBlurVersion",
+                                             {L"WallpaperBlurred", L"Wallpaper", L"Screenshot", L"None"}};
+    return info;
+}
+
+// When a blur material brings its picture up to date.
+enum class FXGlassRefreshMode { Automatic = 0, Manual = 1, Timer = 2 };
+
+inline const Cl::TypInfo::TEnumInfo& FXGlassRefreshModeInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXGlassRefreshMode", {L"Automatic", L"Manual", L"Timer"}};
+    return info;
+}
+
+// How a popup menu's window appears.
+enum class FXAnimateSelection { Instant = 0, Opacity = 1, Linear = 2, Square = 3 };
+
+inline const Cl::TypInfo::TEnumInfo& FXAnimateSelectionInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXAnimateSelection", {L"Instant", L"Opacity", L"Linear", L"Square"}};
+    return info;
+}
+
+// How a line of equal cells shares the room left over, as a flexible box does.
+enum class FXContentJustify { Start, Center, SpaceBetween, SpaceAround, SpaceEvenly, Ending, Stretch };
+
+inline const Cl::TypInfo::TEnumInfo& FXContentJustifyInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{
+        L"FXContentJustify",
+        {L"Start", L"Center", L"SpaceBetween", L"SpaceAround", L"SpaceEvenly", L"Ending", L"Stretch"}};
+    return info;
+}
+
 // ---- generic helpers ---------------------------------------------------------------------------
 
 // Small helpers over one value type; only the Integer instance is in use.

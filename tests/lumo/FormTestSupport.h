@@ -17,38 +17,8 @@
 
 #include <deque>
 #include <functional>
-#include <memory>
 
 namespace FormTests {
-
-// The screen for one test: the mutex that the framework's and the class library's screen tests
-// take turns by (taken first, as they take it), then the screen lock that holds across prefixes.
-class TScreenTurn {
-public:
-    TScreenTurn() : FMutex(CreateMutexW(nullptr, FALSE, L"Local\\QuillsUninstallerScreenTests"))
-    {
-        const DWORD wait = FMutex ? WaitForSingleObject(FMutex, 120000) : WAIT_FAILED;
-        FOwned = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
-        if (FOwned)
-            FLock = std::make_unique<ScreenLock::TScreenLock>();
-    }
-    TScreenTurn(const TScreenTurn&) = delete;
-    TScreenTurn& operator=(const TScreenTurn&) = delete;
-    ~TScreenTurn()
-    {
-        FLock.reset();
-        if (FOwned)
-            ReleaseMutex(FMutex);
-        if (FMutex)
-            CloseHandle(FMutex);
-    }
-    bool Held() const { return FOwned && FLock && FLock->Held(); }
-
-private:
-    HANDLE FMutex;
-    bool FOwned = false;
-    std::unique_ptr<ScreenLock::TScreenLock> FLock;
-};
 
 // Steps run one per tick of a class-library timer; a step that returns false is tried again on
 // the next tick.

@@ -93,7 +93,7 @@ bool ScreenShowsForm(HWND Window, COLORREF Color)
 
 TEST(FormTheme, FadeRunsThroughItsEightValuesWhenTheDesktopThemeChanges)
 {
-    TScreenTurn lock;
+    ScreenLock::TScreenLock lock;
     ASSERT_TRUE(lock.Held());
     ThemeSettings::TThemeSettings settings(ThemeSettings::TAppTheme::Light);
     ASSERT_TRUE(settings.Held());
@@ -261,7 +261,7 @@ protected:
         ASSERT_TRUE(ScreenDpi::RunsAtTestDpi());
         ASSERT_TRUE(FLock.Held());
     }
-    TScreenTurn FLock;
+    ScreenLock::TScreenLock FLock;
     FormEnvironment FEnvironment;
 };
 

@@ -39,7 +39,7 @@ class PopupHintTest : public testing::TestWithParam<THintCase> {};
 TEST_P(PopupHintTest, HintAppearsAfterThePauseInTheThemesColours)
 {
     const THintCase& c = GetParam();
-    TScreenTurn lock;
+    ScreenLock::TScreenLock lock;
     ASSERT_TRUE(lock.Held());
     FormEnvironment environment;
     ThemeManager->SetDarkThemeMode(c.Dark ? FXDarkSetting::ForceDark : FXDarkSetting::ForceLight);

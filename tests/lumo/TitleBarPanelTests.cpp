@@ -88,7 +88,7 @@ protected:
         return image;
     }
 
-    TScreenTurn FLock;
+    ScreenLock::TScreenLock FLock;
     FormEnvironment FEnvironment;
     Cl::Handles::TIconHandle FIcon = GreenIcon();
     std::unique_ptr<FXDialogForm> Form;
