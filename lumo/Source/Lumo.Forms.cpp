@@ -260,7 +260,8 @@ void FXCustomForm::SetSmokeEffect(bool Value)
     animation.SetLatencyCanSkipSteps(true);
     animation.SetOnValue([this, smoke](std::int32_t Alpha) {
         SetSmokeAlpha(Alpha);
-        if (!smoke->Visible()) {
+        // A form that is not on the screen has nothing to dim; its overlay would stand alone.
+        if (!smoke->Visible() && Visible() && HandleAllocated()) {
             smoke->Show();
             if (smoke->HandleAllocated())
                 UpdateWindow(smoke->Handle());

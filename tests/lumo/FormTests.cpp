@@ -470,3 +470,15 @@ TEST_P(FormScreenTest, UsersResizingKeepsToTheLimits)
 
 INSTANTIATE_TEST_SUITE_P(Dpi96, FormScreenTest, testing::Values(96));
 INSTANTIATE_TEST_SUITE_P(Dpi144, FormScreenTest, testing::Values(144));
+
+TEST(FormSmoke, AFormOffTheScreenShowsNoOverlay)
+{
+    FormEnvironment environment;
+    FXCustomForm form(nullptr);
+    form.SetSmokeEffect(true);
+    EXPECT_TRUE(form.SmokeEffect());
+    EXPECT_FALSE(form.SmokeForm()->Visible());
+    form.SetSmokeEffect(false);
+    EXPECT_FALSE(form.SmokeEffect());
+    EXPECT_FALSE(form.SmokeForm()->Visible());
+}
