@@ -12,6 +12,7 @@
 #include "Lumo.BlurMaterial.h"
 #include "Lumo.Button.h"
 #include "Lumo.Checkbox.h"
+#include "Lumo.Forms.h"
 #include "Lumo.IconView.h"
 #include "Lumo.Layouts.h"
 #include "Lumo.Lists.h"
@@ -22,6 +23,8 @@
 #include "Lumo.StandardIcons.h"
 #include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
+#include "Lumo.TitlebarPanel.h"
+#include "Lumo.ToolTip.h"
 #include "Lumo.UXTheme.h"
 #include "Tarn.Console.h"
 #include "Tarn.GDI.h"
@@ -90,6 +93,9 @@ public:
         Lumo::Checkbox::RegisterClasses();
         Lumo::BlurMaterial::RegisterClasses();
         Lumo::PopupMenu::RegisterClasses();
+        Lumo::ToolTip::RegisterClasses();
+        Lumo::TitlebarPanel::RegisterClasses();
+        Lumo::Forms::RegisterClasses();
         Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
     }
     TUnits(const TUnits&) = delete;
