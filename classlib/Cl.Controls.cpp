@@ -869,10 +869,16 @@ void TControl::ScaleMetrics(int M, int D)
 {
     FMargins->SetBounds(MulDiv(FMargins->Left(), M, D), MulDiv(FMargins->Top(), M, D), MulDiv(FMargins->Right(), M, D),
                         MulDiv(FMargins->Bottom(), M, D));
+    // The limits take effect with the scaled bounds that follow. Applied one by one to the bounds not
+    // yet scaled, a raised minimum would first grow the control, and the scaling would then grow it
+    // once more.
+    auto onChange = std::move(FConstraints->OnChange);
+    FConstraints->OnChange = nullptr;
     FConstraints->SetMaxWidth(MulDiv(FConstraints->MaxWidth(), M, D));
     FConstraints->SetMaxHeight(MulDiv(FConstraints->MaxHeight(), M, D));
     FConstraints->SetMinWidth(MulDiv(FConstraints->MinWidth(), M, D));
     FConstraints->SetMinHeight(MulDiv(FConstraints->MinHeight(), M, D));
+    FConstraints->OnChange = std::move(onChange);
     // A font that follows the parent's arrives scaled from there.
     if (!FParentFont) {
         FFont->SetHeight(MulDiv(FFont->Height(), M, D));
