@@ -7,6 +7,7 @@
 #include "Cl.Forms.h"
 #include "Cl.TitleBar.h"
 
+#include "InputScript.h"
 #include "MessagePump.h"
 #include "ScreenCapture.h"
 #include "ScreenDpi.h"
@@ -34,35 +35,8 @@ constexpr COLORREF IconColor = RGB(0, 255, 0);
 constexpr COLORREF BelowColor = RGB(250, 200, 0);
 constexpr COLORREF InactiveColor = RGB(120, 120, 130);
 
-// Steps of input run one per tick of a class-library timer, so they go on while the system runs a
-// modal loop of its own (moving the window, tracking a menu). A step that returns false is tried
-// again on the next tick.
-class TInputScript {
-public:
-    explicit TInputScript(std::deque<std::function<bool()>> steps) : FSteps(std::move(steps))
-    {
-        FTimer.SetInterval(30);
-        FTimer.SetOnTimer([this](Cl::Classes::TObject*) {
-            if (!FSteps.empty() && FSteps.front()())
-                FSteps.pop_front();
-            if (FSteps.empty())
-                FTimer.SetEnabled(false);
-        });
-    }
-    bool Done() const { return FSteps.empty(); }
-
-private:
-    std::deque<std::function<bool()>> FSteps;
-    Cl::ExtCtrls::TTimer FTimer{nullptr};
-};
-
-std::function<bool()> Step(std::function<void()> action)
-{
-    return [action] {
-        action();
-        return true;
-    };
-}
+using InputScript::Step;
+using InputScript::TInputScript;
 
 HWND VisibleMenuWindow()
 {

@@ -7,6 +7,7 @@
 #include "Cl.Forms.h"
 #include "Lumo.ThemeManager.h"
 
+#include "InputScript.h"
 #include "MessagePump.h"
 #include "ScreenCapture.h"
 #include "ScreenLock.h"
@@ -20,34 +21,8 @@
 
 namespace FormTests {
 
-// Steps run one per tick of a class-library timer; a step that returns false is tried again on
-// the next tick.
-class TInputScript {
-public:
-    explicit TInputScript(std::deque<std::function<bool()>> Steps, UINT Interval = 30) : FSteps(std::move(Steps))
-    {
-        FTimer.SetInterval(Interval);
-        FTimer.SetOnTimer([this](Cl::Classes::TObject*) {
-            if (!FSteps.empty() && FSteps.front()())
-                FSteps.pop_front();
-            if (FSteps.empty())
-                FTimer.SetEnabled(false);
-        });
-    }
-    bool Done() const { return FSteps.empty(); }
-
-private:
-    std::deque<std::function<bool()>> FSteps;
-    Cl::ExtCtrls::TTimer FTimer{nullptr};
-};
-
-inline std::function<bool()> Step(std::function<void()> Action)
-{
-    return [Action] {
-        Action();
-        return true;
-    };
-}
+using InputScript::Step;
+using InputScript::TInputScript;
 
 // Application and theme manager for one test; ForceLight unless the test follows the desktop.
 class FormEnvironment {

@@ -4,6 +4,7 @@
 #include "Lumo.Layouts.h"
 #include "Lumo.StandardIcons.h"
 #include "MessagePump.h"
+#include "RectBoxes.h"
 #include "ScreenCapture.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@ using Lumo::Types::FXStandardIconType;
 using Placement = Lumo::Types::FXLayout;
 
 namespace {
+
+using RectBoxes::SameRect;
 
 constexpr TColor LightBackground = 0xF3F3F3;
 constexpr TColor LightForeground = 0x1B1B1A;
@@ -65,20 +68,6 @@ int Count(const std::vector<bool>& Ink)
     for (bool b : Ink)
         n += b;
     return n;
-}
-
-testing::Message& operator<<(testing::Message& Out, const RECT& R)
-{
-    return Out << "(" << R.left << "," << R.top << "," << R.right << "," << R.bottom << ")";
-}
-
-testing::AssertionResult SameRect(const RECT& Actual, const RECT& Expected)
-{
-    if (EqualRect(&Actual, &Expected))
-        return testing::AssertionSuccess();
-    testing::Message text;
-    text << Actual << " is not " << Expected;
-    return testing::AssertionFailure() << text;
 }
 
 class IconFixture : public ControlFixture {

@@ -6,6 +6,7 @@
 #include "Lumo.Colors.h"
 #include "Lumo.Layouts.h"
 #include "MessagePump.h"
+#include "RectBoxes.h"
 #include "ScreenCapture.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@ using Lumo::Types::FXProgressKind;
 
 namespace {
 
+using RectBoxes::SameRect;
+
 constexpr TColor LightBackground = 0xF3F3F3;
 constexpr TColor DarkBackground = 0x202020;
 
@@ -45,20 +48,6 @@ ScreenCapture::TScreenImage ImageOf(TBitmap* Bitmap)
                              Cl::Graphics::BlueOf(c));
         }
     return ScreenCapture::TScreenImage(Bitmap->Width(), Bitmap->Height(), std::move(pixels));
-}
-
-testing::Message& operator<<(testing::Message& Out, const RECT& R)
-{
-    return Out << "(" << R.left << "," << R.top << "," << R.right << "," << R.bottom << ")";
-}
-
-testing::AssertionResult SameRect(const RECT& Actual, const RECT& Expected)
-{
-    if (EqualRect(&Actual, &Expected))
-        return testing::AssertionSuccess();
-    testing::Message text;
-    text << Actual << " is not " << Expected;
-    return testing::AssertionFailure() << text;
 }
 
 class ProgressFixture : public ControlFixture {

@@ -1,9 +1,12 @@
 #pragma once
 // Rectangles as comparable, printable boxes {left, top, right, bottom}, for placement tests.
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace RectBoxes {
@@ -26,6 +29,18 @@ inline std::vector<TBox> Grid(const std::vector<int>& lefts, const std::vector<i
         for (int left : lefts)
             boxes.push_back({left, top, left + width, top + height});
     return boxes;
+}
+
+// Equal rectangles, or a failure that prints both as (left,top,right,bottom).
+inline testing::AssertionResult SameRect(const RECT& Actual, const RECT& Expected)
+{
+    if (EqualRect(&Actual, &Expected))
+        return testing::AssertionSuccess();
+    const auto text = [](const RECT& R) {
+        return "(" + std::to_string(R.left) + "," + std::to_string(R.top) + "," + std::to_string(R.right) + "," +
+               std::to_string(R.bottom) + ")";
+    };
+    return testing::AssertionFailure() << text(Actual) << " is not " << text(Expected);
 }
 
 } // namespace RectBoxes
