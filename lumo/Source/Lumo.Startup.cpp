@@ -5,10 +5,16 @@
 #include "Cl.Forms.h"
 #include "Cl.Threads.h"
 #include "Lumo.Animation.Component.h"
+#include "Lumo.BlurMaterial.h"
+#include "Lumo.Button.h"
+#include "Lumo.Checkbox.h"
 #include "Lumo.IconView.h"
 #include "Lumo.Layouts.h"
+#include "Lumo.Lists.h"
 #include "Lumo.Panels.h"
+#include "Lumo.PopupMenu.h"
 #include "Lumo.Progress.h"
+#include "Lumo.Scrollbar.h"
 #include "Lumo.StandardIcons.h"
 #include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
@@ -27,11 +33,17 @@ void RegisterFormClasses()
     Animation::Component::RegisterAnimationComponents();
     Layouts::RegisterClasses();
     Panels::RegisterClasses();
+    Scrollbar::RegisterClasses();
+    Lists::RegisterClasses();
     TextBox::RegisterClasses();
     Progress::RegisterClasses();
     IconView::RegisterClasses();
     StandardIcons::RegisterClasses();
     Tarn::Visual::Image::RegisterClasses();
+    Button::RegisterClasses();
+    Checkbox::RegisterClasses();
+    BlurMaterial::RegisterClasses();
+    PopupMenu::RegisterClasses();
 }
 
 TFrameworkUnits::TFrameworkUnits()
