@@ -2,8 +2,8 @@
 
 #include "Cl.FormReader.h"
 #include "Cl.Streams.h"
+#include "Lumo.Button.h"
 #include "Lumo.Colors.h"
-#include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
 #include "Lumo.Types.h"
 
@@ -17,7 +17,7 @@ TGalleryForm::TGalleryForm(TComponent* AOwner) : TForm(AOwner)
 {
     if (!Cl::FormReader::InitInheritedComponent(this))
         throw Cl::Streams::EResNotFound(L"The gallery's form description is missing");
-    FThemeSwitch = Control<Lumo::TextBox::FXTextBox>(L"Theme_Switch");
+    FThemeSwitch = Control<Lumo::Button::FXButton>(L"Theme_Switch");
     const Cl::Controls::TKeyEvent keyDown = [this](TObject* Sender, WORD& Key, Cl::Controls::TShiftState Shift) {
         GalleryKeyDown(Sender, Key, Shift);
     };
@@ -73,8 +73,7 @@ void TGalleryForm::GalleryKeyDown(TObject*, WORD& Key, Cl::Controls::TShiftState
 
 void TGalleryForm::ShowThemeState()
 {
-    FThemeSwitch->SetText(ThemeManager->DarkTheme() ? L"Dark theme \x2013 F2 or a click here for the light one"
-                                                    : L"Light theme \x2013 F2 or a click here for the dark one");
+    FThemeSwitch->SetText(ThemeManager->DarkTheme() ? L"Switch to the light theme" : L"Switch to the dark theme");
 }
 
 void RegisterClasses()

@@ -9,8 +9,8 @@
 
 #include <string>
 
-namespace Lumo::TextBox {
-class FXTextBox;
+namespace Lumo::Button {
+class FXButton;
 }
 
 namespace Gallery {
@@ -51,7 +51,7 @@ public:
 private:
     void ShowThemeState();
 
-    Lumo::TextBox::FXTextBox* FThemeSwitch = nullptr;
+    Lumo::Button::FXButton* FThemeSwitch = nullptr;
 };
 
 // Makes the description's root class known; part of the gallery's start-up.

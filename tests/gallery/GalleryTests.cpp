@@ -5,9 +5,9 @@
 #include "GalleryForm.h"
 
 #include "Cl.Forms.h"
+#include "Lumo.Button.h"
 #include "Lumo.Progress.h"
 #include "Lumo.Startup.h"
-#include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
 #include "ScreenCapture.h"
 #include "ScreenLock.h"
@@ -110,7 +110,8 @@ protected:
     {
         const COLORREF ground = Ground(image);
         for (const wchar_t* name : {L"Header_Title", L"Text_Wrap", L"Text_Ellipsis", L"Text_Accelerator",
-                                    L"Layout_Label", L"Panel_Accent_Label", L"Progress_Error_Label"}) {
+                                    L"Layout_Label", L"Panel_Accent_Label", L"Progress_Error_Label", L"Theme_Switch",
+                                    L"Button_Normal", L"Check_Checked", L"Strings_List"}) {
             SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
             EXPECT_GT(image.CountOtherThan(ground, ClientArea(name), 0x30), 50);
         }
@@ -146,8 +147,8 @@ TEST_F(GalleryTest, ShowsTheFrameworkInBothThemesAndSwitchesByKeyAndByClick)
     ScreenCapture::SaveScreenshot(light, L"gallery-light");
     ASSERT_GT(Brightness(Ground(light)), 0xD0) << ScreenCapture::ColorText(Ground(light));
     ExpectControlsDrawn(light);
-    auto* themeSwitch = Form->Control<Lumo::TextBox::FXTextBox>(L"Theme_Switch");
-    EXPECT_EQ(themeSwitch->Text().rfind(L"Light theme", 0), 0u);
+    auto* themeSwitch = Form->Control<Lumo::Button::FXButton>(L"Theme_Switch");
+    EXPECT_EQ(themeSwitch->Text(), L"Switch to the dark theme");
 
     ASSERT_TRUE(SyntheticInput::PressKey(Gallery::ThemeSwitchKey));
     ASSERT_TRUE(ServeUntil([] { return ThemeManager->DarkTheme(); }));
@@ -155,7 +156,7 @@ TEST_F(GalleryTest, ShowsTheFrameworkInBothThemesAndSwitchesByKeyAndByClick)
     ScreenCapture::SaveScreenshot(dark, L"gallery-dark");
     ASSERT_LT(Brightness(Ground(dark)), 0x50) << ScreenCapture::ColorText(Ground(dark));
     ExpectControlsDrawn(dark);
-    EXPECT_EQ(themeSwitch->Text().rfind(L"Dark theme", 0), 0u);
+    EXPECT_EQ(themeSwitch->Text(), L"Switch to the light theme");
     // The title's ink turned light on the dark ground.
     const RECT title = ClientArea(L"Header_Title");
     int lightInk = 0;

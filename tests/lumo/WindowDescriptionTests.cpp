@@ -3,6 +3,8 @@
 // scaled by 3/2 when the form's window is made.
 #include "Cl.FormReader.h"
 #include "ControlTestSupport.h"
+#include "Lumo.Button.h"
+#include "Lumo.Checkbox.h"
 #include "Lumo.Startup.h"
 #include "Lumo.TextBox.h"
 #include "ScreenDpi.h"
@@ -108,8 +110,14 @@ TEST_P(WindowDescriptionTest, TheTreeIsNestedAndTheTextsAndFontsAreTheDescriptio
     EXPECT_EQ(Named(L"Navigation_Next")->Tag(), 2);
 
     EXPECT_EQ(Intro()->Text(), WindowLayout::IntroText);
-    EXPECT_EQ(Named<FXTextBox>(L"Option_RemoveProgramData")->Text(), WindowLayout::OptionText);
-    EXPECT_EQ(Named<FXTextBox>(L"Navigation_Next")->Text(), L"Uninstall");
+    auto* option = Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData");
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(option->Text(), WindowLayout::OptionText);
+    EXPECT_TRUE(option->Checked());
+    auto* next = Named<Lumo::Button::FXButton>(L"Navigation_Next");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Text(), L"Uninstall");
+    EXPECT_EQ(next->StateText(), L"Success");
     EXPECT_EQ(Form->Caption(), L"%S Uninstaller");
     // Fonts scale with the form: 24 designed, 36 at 144 dpi.
     EXPECT_EQ(Intro()->Font()->Height(), ScreenDpi::Scaled(24));
