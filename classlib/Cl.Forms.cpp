@@ -48,7 +48,8 @@ const Classes::TClassInfo& TApplication::StaticClassInfo()
     return info;
 }
 
-TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
+TApplication::TApplication(TComponent* AOwner)
+    : TComponent(AOwner), FHints(std::make_unique<HintWindow::THintManager>(nullptr))
 {
     Threads::InitializeMainThread();
     // The title defaults to the program's file name without its extension.
@@ -115,6 +116,7 @@ bool TApplication::ProcessMessage(MSG& msg)
     // Our own window procedures guard their handlers; this catches what a handler called from
     // elsewhere lets through, so one failing message never ends the loop.
     try {
+        FHints->MouseMessage(msg);
         // The focused control sees its keys first (dialog navigation happens there).
         if (!Controls::IsKeyMessage(msg)) {
             TranslateMessage(&msg);
@@ -380,6 +382,15 @@ const Classes::TClassInfo& TCustomForm::StaticClassInfo()
             .Integer(L"ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth)
             .Integer(L"ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight)
             .Integer(L"PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerInch)
+            .Class(L"CustomTitleBar", TitleBar::TTitleBar::StaticClassInfo(), &TCustomForm::CustomTitleBar, nullptr)
+            .Class(L"GlassFrame", TitleBar::TGlassFrame::StaticClassInfo(), &TCustomForm::GlassFrame,
+                   &TCustomForm::SetGlassFrame)
+            .Boolean(L"AlphaBlend", &TCustomForm::AlphaBlend, &TCustomForm::SetAlphaBlend, false)
+            .Integer(L"AlphaBlendValue", &TCustomForm::AlphaBlendValue, &TCustomForm::SetAlphaBlendValue,
+                     std::uint8_t{255})
+            .Boolean(L"TransparentColor", &TCustomForm::TransparentColor, &TCustomForm::SetTransparentColor, false)
+            .Integer(L"TransparentColorValue", &TCustomForm::TransparentColorValue,
+                     &TCustomForm::SetTransparentColorValue, Graphics::clBlack)
             .Boolean(L"Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled, true)
             .Method(L"OnCreate", &TCustomForm::GetOnCreate, &TCustomForm::SetOnCreate)
             .Method(L"OnDestroy", &TCustomForm::GetOnDestroy, &TCustomForm::SetOnDestroy)
@@ -398,7 +409,9 @@ const Classes::TClassInfo& TForm::StaticClassInfo()
     return info;
 }
 
-TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner)
+TCustomForm::TCustomForm(TComponent* AOwner)
+    : TWinControl(AOwner), FGlassFrame(std::make_unique<TitleBar::TGlassFrame>(this)),
+      FCustomTitleBar(std::make_unique<TitleBar::TTitleBar>(this, FGlassFrame.get()))
 {
     using enum Controls::TControlStyleItem;
     SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks});
@@ -494,6 +507,8 @@ void TCustomForm::CreateParams(TCreateParams& Params)
         Params.X = CW_USEDEFAULT;
         Params.Y = CW_USEDEFAULT;
     }
+    if (FAlphaBlend || FTransparentColor)
+        Params.ExStyle |= WS_EX_LAYERED;
     Params.WindowClassStyle = CS_DBLCLKS;
     Params.WindowClassIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
 }
@@ -503,6 +518,11 @@ void TCustomForm::CreateWnd()
     TWinControl::CreateWnd();
     if (FIcon)
         SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FIcon));
+    // A descendant may make its window layered by its own parameters and attributes: the form
+    // touches them only for its own properties.
+    if (FAlphaBlend || FTransparentColor)
+        UpdateLayeredAttributes(false);
+    FCustomTitleBar->FormWindowCreated();
     // The system may have chosen the place (CW_USEDEFAULT) or changed the size.
     UpdateBounds();
     if (FScaled && !ComponentState().Contains(Classes::TComponentStateItem::csDesigning)) {
@@ -544,6 +564,69 @@ void TCustomForm::UpdateWindowStyle()
     Realign();
 }
 
+void TCustomForm::AdjustClientRect(TRect& Rect)
+{
+    TWinControl::AdjustClientRect(Rect);
+    if (FGlassFrame->FrameExtended() && !FGlassFrame->SheetOfGlass())
+        Rect.top = std::min(Rect.top + FGlassFrame->Top(), Rect.bottom);
+}
+
+void TCustomForm::UpdateLayeredAttributes(bool WasLayered)
+{
+    if (!HandleAllocated())
+        return;
+    const LONG_PTR exStyle = GetWindowLongPtrW(Handle(), GWL_EXSTYLE);
+    if (!FAlphaBlend && !FTransparentColor) {
+        if (WasLayered && (exStyle & WS_EX_LAYERED)) {
+            SetWindowLongPtrW(Handle(), GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+            // A window that stops being layered must be drawn again by itself.
+            RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+        }
+        return;
+    }
+    if (!(exStyle & WS_EX_LAYERED))
+        SetWindowLongPtrW(Handle(), GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    const DWORD flags = (FAlphaBlend ? LWA_ALPHA : 0) | (FTransparentColor ? LWA_COLORKEY : 0);
+    SetLayeredWindowAttributes(Handle(), Graphics::ColorToRGB(FTransparentColorValue),
+                               FAlphaBlend ? FAlphaBlendValue : 255, flags);
+}
+
+void TCustomForm::SetAlphaBlend(bool value)
+{
+    if (value == FAlphaBlend)
+        return;
+    const bool wasLayered = FAlphaBlend || FTransparentColor;
+    FAlphaBlend = value;
+    UpdateLayeredAttributes(wasLayered);
+}
+
+void TCustomForm::SetAlphaBlendValue(std::uint8_t value)
+{
+    if (value == FAlphaBlendValue)
+        return;
+    const bool wasLayered = FAlphaBlend || FTransparentColor;
+    FAlphaBlendValue = value;
+    UpdateLayeredAttributes(wasLayered);
+}
+
+void TCustomForm::SetTransparentColor(bool value)
+{
+    if (value == FTransparentColor)
+        return;
+    const bool wasLayered = FAlphaBlend || FTransparentColor;
+    FTransparentColor = value;
+    UpdateLayeredAttributes(wasLayered);
+}
+
+void TCustomForm::SetTransparentColorValue(Graphics::TColor value)
+{
+    if (value == FTransparentColorValue)
+        return;
+    const bool wasLayered = FAlphaBlend || FTransparentColor;
+    FTransparentColorValue = value;
+    UpdateLayeredAttributes(wasLayered);
+}
+
 void TCustomForm::SetBorderStyle(TFormBorderStyle value)
 {
     if (value == FBorderStyle)
@@ -576,6 +659,7 @@ TRect TCustomForm::GetClientRect() const
     const_cast<TCustomForm*>(this)->CreateParams(params);
     RECT frame{0, 0, 0, 0};
     AdjustWindowRectEx(&frame, params.Style, FALSE, params.ExStyle);
+    FCustomTitleBar->AdjustFrame(frame);
     return TRect{0, 0, std::max(Width() - RectWidth(frame), 0), std::max(Height() - RectHeight(frame), 0)};
 }
 
@@ -598,6 +682,7 @@ void TCustomForm::ChangeScale(int M, int D, bool isDpiChange)
         const TRect client = GetClientRect();
         SetClientSize(MulDiv(RectWidth(client), M, D), MulDiv(RectHeight(client), M, D));
         ScaleControls(M, D, isDpiChange);
+        FCustomTitleBar->ChangeScale(M, D);
     } catch (...) {
         EnableAlign();
         throw;
@@ -798,6 +883,11 @@ void TCustomForm::CMDialogKey(TMessage& Message)
 
 void TCustomForm::WndProc(TMessage& Message)
 {
+    FCustomTitleBar->FormMessage(Message, [&] { FormWndProc(Message); });
+}
+
+void TCustomForm::FormWndProc(TMessage& Message)
+{
     switch (Message.Msg) {
     case WM_CLOSE:
         Close();
@@ -957,6 +1047,7 @@ void InitApplication()
 void RegisterClasses()
 {
     TypInfo::RegisterClass(TForm::StaticClassInfo());
+    HintWindow::RegisterClasses();
 }
 
 void DoneApplication()

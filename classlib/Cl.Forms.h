@@ -9,10 +9,13 @@
 #include "Cl.Classes.h"
 #include "Cl.Controls.h"
 #include "Cl.Handles.h"
+#include "Cl.HintWindow.h"
+#include "Cl.TitleBar.h"
 
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,21 @@ public:
     // An empty function puts the system's MessageBox back.
     static void SetMessageBoxFunction(TMessageBoxFunction function);
 
+    // Hints (see Cl.HintWindow.h): whether they show, their pauses in milliseconds, and the window
+    // class they show in.
+    bool ShowHint() const { return FHints->ShowHint(); }
+    void SetShowHint(bool value) { FHints->SetShowHint(value); }
+    int HintPause() const { return FHints->HintPause(); }
+    void SetHintPause(int value) { FHints->SetHintPause(value); }
+    int HintShortPause() const { return FHints->HintShortPause(); }
+    void SetHintShortPause(int value) { FHints->SetHintShortPause(value); }
+    int HintHidePause() const { return FHints->HintHidePause(); }
+    void SetHintHidePause(int value) { FHints->SetHintHidePause(value); }
+    const TypInfo::TClassInfo& HintWindowClass() const { return FHints->HintWindowClass(); }
+    void SetHintWindowClass(const TypInfo::TClassInfo& value) { FHints->SetHintWindowClass(value); }
+    void CancelHint() { FHints->CancelHint(); }
+    HintWindow::THintManager* Hints() const { return FHints.get(); }
+
     void Notification(TComponent* AComponent, Classes::TOperation Operation) override;
 
 private:
@@ -107,6 +125,7 @@ private:
     TApplication* FPreviousHandlerOwner = nullptr;
     TCustomForm* FMainForm = nullptr;
     bool FShowMainForm = true;
+    std::unique_ptr<HintWindow::THintManager> FHints;
 };
 
 // The open forms, in the order they were opened. A form that is freed leaves the list by itself.
@@ -207,6 +226,22 @@ public:
     HICON Icon() const { return FIcon; }
     void SetIcon(HICON value);
     TFormState FormState() const { return FFormState; }
+
+    // The form's own title bar (see Cl.TitleBar.h) and the glass frame it extends.
+    TitleBar::TTitleBar* CustomTitleBar() const { return FCustomTitleBar.get(); }
+    TitleBar::TGlassFrame* GlassFrame() const { return FGlassFrame.get(); }
+    void SetGlassFrame(TitleBar::TGlassFrame* value) { FGlassFrame->Assign(value); }
+    // A layered window: the whole window drawn at AlphaBlendValue of 255 opacity, and pixels of
+    // TransparentColorValue left out, each while switched on.
+    bool AlphaBlend() const { return FAlphaBlend; }
+    void SetAlphaBlend(bool value);
+    std::uint8_t AlphaBlendValue() const { return FAlphaBlendValue; }
+    void SetAlphaBlendValue(std::uint8_t value);
+    bool TransparentColor() const { return FTransparentColor; }
+    void SetTransparentColor(bool value);
+    Graphics::TColor TransparentColorValue() const { return FTransparentColorValue; }
+    void SetTransparentColorValue(Graphics::TColor value);
+
     // Raises OnCreate, once: after a description was read into the form (Loaded), or by
     // Application.CreateForm for a form made in code.
     void DoCreate();
@@ -262,6 +297,8 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    // Aligned controls keep clear of the glass at the top (the custom title bar's place).
+    void AdjustClientRect(TRect& Rect) override;
     void CMVisibleChanged(TMessage& Message) override;
     virtual void CMDialogKey(TMessage& Message);
     virtual void WMDpiChanged(TMessage& Message);
@@ -276,7 +313,11 @@ protected:
     int MonitorDpi();
 
 private:
+    // The form's own handling of a message, which the title bar wraps.
+    void FormWndProc(TMessage& Message);
     void UpdateWindowStyle();
+    // WasLayered: the form's own properties made the window layered before the change.
+    void UpdateLayeredAttributes(bool WasLayered);
     void FocusChanged(TMessage& Message);
     void CloseModal();
 
@@ -292,6 +333,12 @@ private:
     bool FPositioned = false;
     bool FCreateRaised = false;
     TModalResult FModalResult = mrNone;
+    std::unique_ptr<TitleBar::TGlassFrame> FGlassFrame;
+    std::unique_ptr<TitleBar::TTitleBar> FCustomTitleBar;
+    bool FAlphaBlend = false;
+    std::uint8_t FAlphaBlendValue = 255;
+    bool FTransparentColor = false;
+    Graphics::TColor FTransparentColorValue = Graphics::clBlack;
 };
 
 // The form class that descriptions create.

@@ -3,6 +3,7 @@
 #include "Cl.Controls.h"
 #include "Cl.ExtCtrls.h"
 #include "Cl.Forms.h"
+#include "Cl.TitleBar.h"
 #include "Cl.Threads.h"
 #include "Lumo.Animation.Component.h"
 #include "Lumo.BlurMaterial.h"
@@ -30,6 +31,7 @@ void RegisterFormClasses()
     Cl::Controls::RegisterClasses();
     Cl::ExtCtrls::RegisterClasses();
     Cl::Forms::RegisterClasses();
+    Cl::TitleBar::RegisterClasses();
     Animation::Component::RegisterAnimationComponents();
     Layouts::RegisterClasses();
     Panels::RegisterClasses();
