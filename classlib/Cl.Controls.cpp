@@ -478,6 +478,9 @@ void TControl::WndProc(TMessage& Message)
     case CM_PARENTFONTCHANGED:
         CMParentFontChanged(Message);
         break;
+    case CM_SHOWHINTCHANGED:
+        CMShowHintChanged(Message);
+        break;
     case CM_PARENTSHOWHINTCHANGED:
         CMParentShowHintChanged(Message);
         break;
@@ -675,6 +678,11 @@ void TControl::CMParentFontChanged(TMessage& Message)
     else if (FParent)
         FFont->Assign(FParent->Font());
     FParentFont = true;
+}
+
+void TControl::CMShowHintChanged(TMessage& Message)
+{
+    (void)Message;
 }
 
 void TControl::CMParentShowHintChanged(TMessage& Message)
