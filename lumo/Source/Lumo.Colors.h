@@ -7,6 +7,10 @@
 #include "Cl.Graphics.h"
 #include "Lumo.Types.h"
 
+namespace Cl::Forms {
+class TCustomForm;
+}
+
 namespace Lumo::Colors {
 
 using Cl::Classes::TPersistent;
@@ -27,15 +31,14 @@ TColor GetTextColorFromBackground(TColor BackGround);
 // Amount 0 gives the first colour, 255 the second.
 TColor ColorBlend(TColor Color1, TColor Color2, int Amount);
 
-// Colours a form's custom title bar (its CustomTitleBar(), the class library's title bar with
-// Set...Color setters) from a background and a foreground: buttons lighten or darken away from
-// the background on hover and press, inactive text moves away from the foreground.
-template <class TFormType> void ApplyTitleBarColors(TFormType* Form, TColor BackGround, TColor ForeGround)
+// Colours a title bar (the class library's, with its Set...Color setters) from a background and a
+// foreground: buttons lighten or darken away from the background on hover and press, inactive
+// text moves away from the foreground.
+template <class TTitleBarType> void ApplyTitleBarColorsTo(TTitleBarType* bar, TColor BackGround, TColor ForeGround)
 {
     const int b = GetColorBrightness(BackGround) >= 100 ? -30 : 30;
     const int f = GetColorBrightness(ForeGround) >= 100 ? -30 : 30;
     const int h = f / 2;
-    auto* bar = Form->CustomTitleBar();
     bar->SetBackgroundColor(BackGround);
     bar->SetInactiveBackgroundColor(BackGround);
     bar->SetButtonBackgroundColor(BackGround);
@@ -49,6 +52,9 @@ template <class TFormType> void ApplyTitleBarColors(TFormType* Form, TColor Back
     bar->SetButtonInactiveForegroundColor(ChangeColorLight(ForeGround, f));
     bar->SetButtonPressedForegroundColor(ChangeColorLight(ForeGround, f));
 }
+
+// The same on a form's custom title bar.
+void ApplyTitleBarColors(Cl::Forms::TCustomForm* Form, TColor BackGround, TColor ForeGround);
 
 // ---- colour sets -------------------------------------------------------------------------------
 

@@ -3,12 +3,13 @@
 #include "Cl.Controls.h"
 #include "Cl.ExtCtrls.h"
 #include "Cl.Forms.h"
-#include "Cl.TitleBar.h"
 #include "Cl.Threads.h"
+#include "Cl.TitleBar.h"
 #include "Lumo.Animation.Component.h"
 #include "Lumo.BlurMaterial.h"
 #include "Lumo.Button.h"
 #include "Lumo.Checkbox.h"
+#include "Lumo.Forms.h"
 #include "Lumo.IconView.h"
 #include "Lumo.Layouts.h"
 #include "Lumo.Lists.h"
@@ -19,6 +20,8 @@
 #include "Lumo.StandardIcons.h"
 #include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
+#include "Lumo.TitlebarPanel.h"
+#include "Lumo.ToolTip.h"
 #include "Lumo.UXTheme.h"
 #include "Tarn.GDI.h"
 #include "Tarn.Visual.Image.h"
@@ -46,6 +49,9 @@ void RegisterFormClasses()
     Checkbox::RegisterClasses();
     BlurMaterial::RegisterClasses();
     PopupMenu::RegisterClasses();
+    ToolTip::RegisterClasses();
+    TitlebarPanel::RegisterClasses();
+    Forms::RegisterClasses();
 }
 
 TFrameworkUnits::TFrameworkUnits()
