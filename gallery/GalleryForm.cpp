@@ -1,7 +1,5 @@
 #include "GalleryForm.h"
 
-#include "Cl.FormReader.h"
-#include "Cl.Streams.h"
 #include "Lumo.Button.h"
 #include "Lumo.Colors.h"
 #include "Lumo.ThemeManager.h"
@@ -13,10 +11,9 @@ using Cl::TypInfo::TClassInfoBuilder;
 using Lumo::ThemeManager::ThemeManager;
 using Lumo::Types::FXDarkSetting;
 
-TGalleryForm::TGalleryForm(TComponent* AOwner) : TForm(AOwner)
+TGalleryForm::TGalleryForm(TComponent* AOwner) : FXForm(AOwner, Lumo::Forms::FXFormInit::ByDerived)
 {
-    if (!Cl::FormReader::InitInheritedComponent(this))
-        throw Cl::Streams::EResNotFound(L"The gallery's form description is missing");
+    FinishCreate(true);
     FThemeSwitch = Control<Lumo::Button::FXButton>(L"Theme_Switch");
     const Cl::Controls::TKeyEvent keyDown = [this](TObject* Sender, WORD& Key, Cl::Controls::TShiftState Shift) {
         GalleryKeyDown(Sender, Key, Shift);
@@ -30,7 +27,7 @@ TGalleryForm::TGalleryForm(TComponent* AOwner) : TForm(AOwner)
 
 const TClassInfo& TGalleryForm::StaticClassInfo()
 {
-    static const TClassInfo info = TClassInfoBuilder<TGalleryForm>(L"TGalleryForm", &TForm::StaticClassInfo())
+    static const TClassInfo info = TClassInfoBuilder<TGalleryForm>(L"TGalleryForm", &FXForm::StaticClassInfo())
                                        .Handler(L"ThemeSwitchClick", &TGalleryForm::ThemeSwitchClick)
                                        .Build();
     return info;
@@ -43,13 +40,7 @@ void TGalleryForm::ToggleTheme()
 
 void TGalleryForm::UpdateTheme(bool UpdateChildren)
 {
-    // The class library's form paints what the framework surface leaves uncovered: its edges
-    // while it is being sized.
-    SetColor(ThemeManager->SystemColor->BackGround());
-    if (UpdateChildren)
-        for (int i = 0; i < ControlCount(); ++i)
-            if (auto* themed = dynamic_cast<Lumo::Linker::IFXComponent*>(Controls(i)))
-                themed->UpdateTheme(true);
+    FXForm::UpdateTheme(UpdateChildren);
     // A framework layout presents its new picture straight onto its window, over the pictures
     // without a window of their own that lie on it: they paint again afterwards.
     for (int i = 0; i < ComponentCount(); ++i)
@@ -73,6 +64,9 @@ void TGalleryForm::GalleryKeyDown(TObject*, WORD& Key, Cl::Controls::TShiftState
 
 void TGalleryForm::ShowThemeState()
 {
+    // The form takes its first theme while it reads its description, before the switch is known.
+    if (!FThemeSwitch)
+        return;
     FThemeSwitch->SetText(ThemeManager->DarkTheme() ? L"Switch to the light theme" : L"Switch to the dark theme");
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 // The gallery: one window that shows the framework's controls as its form description lays them
 // out, in the light or the dark theme, so a person can look at the framework and tests can take
-// screenshots of it. The window is the class library's form with an opaque framework layout as
-// its surface; everything on it comes from the description.
+// screenshots of it. The window is a framework form with an opaque framework layout as its
+// surface; everything on it comes from the description.
 
-#include "Cl.Forms.h"
-#include "Lumo.Linker.h"
+#include "Lumo.Forms.h"
 
 #include <string>
 
@@ -22,7 +21,7 @@ using Cl::TypInfo::TClassInfo;
 // The key that switches the theme, whichever control of the window has the keyboard.
 constexpr WORD ThemeSwitchKey = VK_F2;
 
-class TGalleryForm : public Cl::Forms::TForm, public Lumo::Linker::IFXComponent {
+class TGalleryForm : public Lumo::Forms::FXForm {
 public:
     // Reads the description (the RCDATA resource TGALLERYFORM); EReadError or EResNotFound when
     // the program has none that fits.
