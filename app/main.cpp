@@ -1,35 +1,11 @@
 // The program's entry: the start-up sequence, in its fixed order.
 #include "InstallerConfig.h"
 
-#include "Cl.Controls.h"
-#include "Cl.ExtCtrls.h"
-#include "Cl.Forms.h"
 #include "Cl.Handles.h"
 #include "Cl.SysUtils.h"
-#include "Cl.Threads.h"
-#include "Cl.TitleBar.h"
-#include "Lumo.Animation.Component.h"
-#include "Lumo.BlurMaterial.h"
-#include "Lumo.Button.h"
-#include "Lumo.Checkbox.h"
-#include "Lumo.Forms.h"
-#include "Lumo.IconView.h"
-#include "Lumo.Layouts.h"
-#include "Lumo.Lists.h"
-#include "Lumo.Panels.h"
-#include "Lumo.PopupMenu.h"
-#include "Lumo.Progress.h"
-#include "Lumo.Scrollbar.h"
-#include "Lumo.StandardIcons.h"
-#include "Lumo.TextBox.h"
-#include "Lumo.ThemeManager.h"
-#include "Lumo.TitlebarPanel.h"
-#include "Lumo.ToolTip.h"
-#include "Lumo.UXTheme.h"
+#include "Lumo.Startup.h"
 #include "Tarn.Console.h"
 #include "Tarn.GDI.h"
-#include "Tarn.Visual.Image.h"
-#include "Tarn.Windows.ThemeApi.h"
 #include "Tarn.WindowsRT.AppRegistration.h"
 
 #include <windows.h>
@@ -63,53 +39,17 @@ void RunWindow()
     Tarn::Console::EndProcess(1);
 }
 
-// The units that initialise something, in their fixed order, and their finalisation in reverse when
-// the entry returns. (A path that ends the process at once skips the finalisation; nothing of it
-// outlives the process.)
+// The framework's units and, on top of them, the application identity's unit; finalised in reverse
+// when the entry returns.
 class TUnits {
 public:
-    TUnits()
-    {
-        Cl::Threads::InitializeMainThread();
-        Cl::Controls::RegisterClasses();
-        Cl::ExtCtrls::RegisterClasses();
-        Cl::Forms::RegisterClasses();
-        Cl::TitleBar::RegisterClasses();
-        Tarn::Windows::ThemeApi::InitializeUnit();
-        Lumo::UXTheme::InitializeUnit();
-        // Reads the system's app theme and accent colour, and brings up the application object.
-        Lumo::ThemeManager::InitializeUnit();
-        Lumo::Animation::Component::RegisterAnimationComponents();
-        Lumo::Layouts::RegisterClasses();
-        Lumo::Panels::RegisterClasses();
-        Lumo::Scrollbar::RegisterClasses();
-        Lumo::Lists::RegisterClasses();
-        Lumo::TextBox::RegisterClasses();
-        Lumo::Progress::RegisterClasses();
-        Lumo::IconView::RegisterClasses();
-        Lumo::StandardIcons::RegisterClasses();
-        Tarn::Visual::Image::RegisterClasses();
-        Lumo::Button::RegisterClasses();
-        Lumo::Checkbox::RegisterClasses();
-        Lumo::BlurMaterial::RegisterClasses();
-        Lumo::PopupMenu::RegisterClasses();
-        Lumo::ToolTip::RegisterClasses();
-        Lumo::TitlebarPanel::RegisterClasses();
-        Lumo::Forms::RegisterClasses();
-        Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
-    }
+    TUnits() { Tarn::WindowsRT::AppRegistration::InitializeAppRegistration(); }
     TUnits(const TUnits&) = delete;
     TUnits& operator=(const TUnits&) = delete;
-    ~TUnits()
-    {
-        Tarn::WindowsRT::AppRegistration::FinalizeAppRegistration();
-        Lumo::ThemeManager::FinalizeUnit();
-        Lumo::UXTheme::FinalizeUnit();
-        Tarn::Windows::ThemeApi::FinalizeUnit();
-        Tarn::GDI::StopGdiPlus();
-        Cl::Forms::DoneApplication();
-        Cl::Threads::FinalizeMainThread();
-    }
+    ~TUnits() { Tarn::WindowsRT::AppRegistration::FinalizeAppRegistration(); }
+
+private:
+    Lumo::Startup::TFrameworkUnits FFramework;
 };
 
 } // namespace

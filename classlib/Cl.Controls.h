@@ -306,7 +306,9 @@ public:
 
     TWinControl* Parent() const { return FParent; }
     virtual void SetParent(TWinControl* AParent);
-    bool HasParent() const override { return FParent != nullptr; }
+    // A control is always nested in a parent by a description, also while it has none yet: the
+    // reader asks before it sets the parent.
+    bool HasParent() const override { return true; }
     TComponent* GetParentComponent() const override;
     void SetParentComponent(TComponent* Value) override;
 

@@ -5,6 +5,7 @@
 #include "Lumo.Graphics.h"
 #include "Lumo.Layouts.h"
 #include "Lumo.TextBox.h"
+#include "WindowLayoutTable.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,6 @@ using Lumo::TextBox::FXTextBox;
 
 namespace {
 
-const std::wstring Description = L"This application will help you uninstall this program from your computer and "
-                                 L"automatically remove any leftover files. To continue press uninstall.";
-
-struct TExpected {
-    const char* Name;
-    TControl* Control;
-    int Left, Top, Width, Height;
-};
-
 class WindowLayoutFixture : public ControlFixture {
 protected:
     void SetUp() override
@@ -42,58 +34,59 @@ protected:
         Form->SetColor(Cl::Graphics::clBtnFace);
 
         Cover = new Cl::ExtCtrls::TPanel(Form);
+        Cover->SetName(L"Cover_Image");
         Cover->SetBounds(8, 25, 225, 433);
         Cover->SetAlignWithMargins(true);
         Cover->Margins()->SetLeft(8);
         Cover->SetAlign(TAlign::alLeft);
         Cover->SetParent(Form);
 
-        TitleBar = Layout(Form, TAlign::alTop, 0, 0, 734, 22);
+        TitleBar = Layout(L"TitleBarPanel1", Form, TAlign::alTop, 0, 0, 734, 22);
         TitleBar->SetAlignWithMargins(false);
 
-        Main = Layout(Form, TAlign::alClient, 256, 42, 458, 399);
+        Main = Layout(L"Main_Container", Form, TAlign::alClient, 256, 42, 458, 399);
         Main->MarginsFill()->SetHorizontal(20);
         Main->MarginsFill()->SetVertical(20);
-        Panels = Layout(Main, TAlign::alClient, 0, 0, 458, 359);
-        Buttons = Layout(Main, TAlign::alBottom, 0, 364, 458, 35);
+        Panels = Layout(L"Panels_Container", Main, TAlign::alClient, 0, 0, 458, 359);
+        Buttons = Layout(L"Buttons_Container", Main, TAlign::alBottom, 0, 364, 458, 35);
         Buttons->MarginsFill()->SetTop(5);
-        Next = Layout(Buttons, TAlign::alRight, 318, 0, 140, 35);
+        Next = Layout(L"Navigation_Next", Buttons, TAlign::alRight, 318, 0, 140, 35);
         Next->SetTag(2);
 
-        // The pages in the order the description creates them; the welcome page comes last.
-        for (int page : {3, 4, 2, 5, 1}) {
-            FXLayout* layout = Layout(Panels, TAlign::alClient, 0, 0, 458, 359);
-            layout->SetTag(page);
-            Pages.push_back(layout);
-        }
-        Welcome = Pages.back();
+        for (const auto& [name, page] : WindowLayout::Pages())
+            Layout(name, Panels, TAlign::alClient, 0, 0, 458, 359)->SetTag(page);
+        Welcome = static_cast<FXLayout*>(Form->FindComponent(L"Page_Welcome"));
         // Controls aligned the same way line up by their designed places, as the description gives them.
-        Header = Layout(Welcome, TAlign::alTop, 0, 0, 458, 70);
-        Logo = Layout(Header, TAlign::alLeft, 0, 0, 80, 70);
-        Title = Text(Header, TAlign::alClient, 80, 0, 378, 70, L"Welcome to Quills Ondaline uninstaller");
+        Header = Layout(L"FXLayout1", Welcome, TAlign::alTop, 0, 0, 458, 70);
+        Logo = Layout(L"Installer_Logo", Header, TAlign::alLeft, 0, 0, 80, 70);
+        Title =
+            Text(L"Program_title", Header, TAlign::alClient, 80, 0, 378, 70, L"Welcome to Quills Ondaline uninstaller");
         Title->SetAutoSize(false);
         Title->SetWordWrap(true);
-        Intro = Text(Welcome, TAlign::alTop, 0, 75, 458, 75, Description);
+        Intro = Text(L"Program_Install_Description", Welcome, TAlign::alTop, 0, 75, 458, 75, WindowLayout::IntroText);
         Intro->MarginsFill()->SetTop(5);
         Intro->SetLayoutVertical(Lumo::Types::FXLayout::Beginning);
         Intro->SetWordWrap(true);
         Intro->SetTabStop(true);
-        Option = Layout(Welcome, TAlign::alTop, 0, 175, 458, 30);
+        Option = Layout(L"Option_RemoveProgramData", Welcome, TAlign::alTop, 0, 175, 458, 30);
         Option->MarginsFill()->SetTop(25);
     }
 
-    FXLayout* Layout(Cl::Controls::TWinControl* parent, TAlign align, int left, int top, int width, int height)
+    FXLayout* Layout(const wchar_t* name, Cl::Controls::TWinControl* parent, TAlign align, int left, int top, int width,
+                     int height)
     {
         auto* layout = new FXLayout(Form);
+        layout->SetName(name);
         layout->SetBounds(left, top, width, height);
         layout->SetAlign(align);
         layout->SetParent(parent);
         return layout;
     }
-    FXTextBox* Text(Cl::Controls::TWinControl* parent, TAlign align, int left, int top, int width, int height,
-                    const std::wstring& text)
+    FXTextBox* Text(const wchar_t* name, Cl::Controls::TWinControl* parent, TAlign align, int left, int top, int width,
+                    int height, const std::wstring& text)
     {
         auto* box = new FXTextBox(Form);
+        box->SetName(name);
         box->SetBounds(left, top, width, height);
         box->Font()->SetHeight(24);
         box->Font()->SetColor(0x1B1B1A);
@@ -106,37 +99,10 @@ protected:
     // The height the wrapped introduction takes in its current font and width.
     int IntroHeight() const
     {
-        Cl::Graphics::TBitmap scratch(1, 1);
-        scratch.Canvas()->Font()->Assign(Intro->Font());
-        const auto lines = Lumo::Graphics::WrapTextLines(scratch.Canvas(), Description, Intro->ClientRect());
-        int height = 0;
-        for (const auto& line : lines)
-            height += Lumo::Graphics::GetLineHeight(scratch.Canvas(), line);
-        return height;
+        return WindowLayout::WrappedHeight(Intro->Font(), WindowLayout::IntroText, Intro->ClientRect());
     }
 
-    // The window's table; the introduction is as high as its wrapped text, and what follows it
-    // moves with it.
-    std::vector<TExpected> Table() const
-    {
-        const int intro = IntroHeight();
-        std::vector<TExpected> table{
-            {"Cover_Image", Cover, 8, 25, 225, 433},
-            {"TitleBarPanel1", TitleBar, 0, 0, 734, 22},
-            {"Main_Container", Main, 256, 42, 458, 399},
-            {"Panels_Container", Panels, 0, 0, 458, 359},
-            {"Buttons_Container", Buttons, 0, 364, 458, 35},
-            {"Navigation_Next", Next, 318, 0, 140, 35},
-            {"FXLayout1", Header, 0, 0, 458, 70},
-            {"Installer_Logo", Logo, 0, 0, 80, 70},
-            {"Program_title", Title, 80, 0, 378, 70},
-            {"Program_Install_Description", Intro, 0, 75, 458, intro},
-            {"Option_RemoveProgramData", Option, 0, 75 + intro + 25, 458, 30},
-        };
-        for (FXLayout* page : Pages)
-            table.push_back({"page", page, 0, 0, 458, 359});
-        return table;
-    }
+    TControl* Named(const wchar_t* name) const { return static_cast<TControl*>(Form->FindComponent(name)); }
 
     Cl::ExtCtrls::TPanel* Cover = nullptr;
     FXLayout* TitleBar = nullptr;
@@ -144,7 +110,6 @@ protected:
     FXLayout* Panels = nullptr;
     FXLayout* Buttons = nullptr;
     FXLayout* Next = nullptr;
-    std::vector<FXLayout*> Pages;
     FXLayout* Welcome = nullptr;
     FXLayout* Header = nullptr;
     FXLayout* Logo = nullptr;
@@ -162,12 +127,14 @@ TEST_F(WindowLayoutFixture, EveryControlLiesWhereTheTableSaysAt96Dpi)
     EXPECT_EQ(Form->ClientHeight(), 461);
     // Three lines of the introduction in this font, whatever the platform's font is exactly.
     EXPECT_GT(IntroHeight(), 40);
-    for (const TExpected& e : Table()) {
-        SCOPED_TRACE(e.Name);
-        EXPECT_EQ(e.Control->Left(), e.Left);
-        EXPECT_EQ(e.Control->Top(), e.Top);
-        EXPECT_EQ(e.Control->Width(), e.Width);
-        EXPECT_EQ(e.Control->Height(), e.Height);
+    for (const WindowLayout::TPlace& e : WindowLayout::Table(IntroHeight())) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(e.Name)));
+        TControl* control = Named(e.Name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->Left(), e.Left);
+        EXPECT_EQ(control->Top(), e.Top);
+        EXPECT_EQ(control->Width(), e.Width);
+        EXPECT_EQ(control->Height(), e.Height);
     }
 }
 
@@ -177,27 +144,30 @@ TEST_F(WindowLayoutFixture, EveryControlScalesByThreeHalves)
 {
     ShowForm();
     const int designedFont = Intro->Font()->Height();
+    const std::vector<WindowLayout::TPlace> designed = WindowLayout::Table(IntroHeight());
     Form->ChangeScale(3, 2, true);
     Pump();
     EXPECT_EQ(Intro->Font()->Height(), designedFont * 3 / 2);
     EXPECT_EQ(Main->MarginsFill()->Horizontal(), 30);
     const int intro = IntroHeight();
-    for (TExpected e : Table()) {
-        SCOPED_TRACE(e.Name);
-        const bool isIntro = e.Control == Intro;
-        const bool belowIntro = e.Control == Option;
+    for (const WindowLayout::TPlace& e : designed) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(e.Name)));
+        TControl* control = Named(e.Name);
+        ASSERT_NE(control, nullptr);
+        const bool isIntro = control == Intro;
+        const bool belowIntro = control == Option;
         auto scaled = [](int value) { return static_cast<int>(std::lround(value * 1.5)); };
-        EXPECT_NEAR(e.Control->Left(), scaled(e.Left), 2);
-        EXPECT_NEAR(e.Control->Width(), scaled(e.Width), 2);
+        EXPECT_NEAR(control->Left(), scaled(e.Left), 2);
+        EXPECT_NEAR(control->Width(), scaled(e.Width), 2);
         if (isIntro) {
-            EXPECT_NEAR(e.Control->Top(), scaled(e.Top), 2);
-            EXPECT_EQ(e.Control->Height(), intro);
+            EXPECT_NEAR(control->Top(), scaled(e.Top), 2);
+            EXPECT_EQ(control->Height(), intro);
         } else if (belowIntro) {
-            EXPECT_NEAR(e.Control->Top(), Intro->Top() + intro + 37, 2);
-            EXPECT_NEAR(e.Control->Height(), scaled(e.Height), 2);
+            EXPECT_NEAR(control->Top(), Intro->Top() + intro + 37, 2);
+            EXPECT_NEAR(control->Height(), scaled(e.Height), 2);
         } else {
-            EXPECT_NEAR(e.Control->Top(), scaled(e.Top), 2);
-            EXPECT_NEAR(e.Control->Height(), scaled(e.Height), 2);
+            EXPECT_NEAR(control->Top(), scaled(e.Top), 2);
+            EXPECT_NEAR(control->Height(), scaled(e.Height), 2);
         }
     }
 }

@@ -1,0 +1,78 @@
+#include "GalleryForm.h"
+
+#include "Lumo.Button.h"
+#include "Lumo.Colors.h"
+#include "Lumo.ThemeManager.h"
+#include "Lumo.Types.h"
+
+namespace Gallery {
+
+using Cl::TypInfo::TClassInfoBuilder;
+using Lumo::ThemeManager::ThemeManager;
+using Lumo::Types::FXDarkSetting;
+
+TGalleryForm::TGalleryForm(TComponent* AOwner) : FXForm(AOwner, Lumo::Forms::FXFormInit::ByDerived)
+{
+    FinishCreate(true);
+    FThemeSwitch = Control<Lumo::Button::FXButton>(L"Theme_Switch");
+    const Cl::Controls::TKeyEvent keyDown = [this](TObject* Sender, WORD& Key, Cl::Controls::TShiftState Shift) {
+        GalleryKeyDown(Sender, Key, Shift);
+    };
+    SetOnKeyDown(keyDown);
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* control = dynamic_cast<Cl::Controls::TWinControl*>(Components(i)))
+            control->SetOnKeyDown(keyDown);
+    UpdateTheme(true);
+}
+
+const TClassInfo& TGalleryForm::StaticClassInfo()
+{
+    static const TClassInfo info = TClassInfoBuilder<TGalleryForm>(L"TGalleryForm", &FXForm::StaticClassInfo())
+                                       .Handler(L"ThemeSwitchClick", &TGalleryForm::ThemeSwitchClick)
+                                       .Build();
+    return info;
+}
+
+void TGalleryForm::ToggleTheme()
+{
+    ThemeManager->SetDarkThemeMode(ThemeManager->DarkTheme() ? FXDarkSetting::ForceLight : FXDarkSetting::ForceDark);
+}
+
+void TGalleryForm::UpdateTheme(bool UpdateChildren)
+{
+    FXForm::UpdateTheme(UpdateChildren);
+    // A framework layout presents its new picture straight onto its window, over the pictures
+    // without a window of their own that lie on it: they paint again afterwards.
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* graphic = dynamic_cast<Cl::Controls::TGraphicControl*>(Components(i)))
+            graphic->Invalidate();
+    ShowThemeState();
+}
+
+void TGalleryForm::ThemeSwitchClick(TObject*)
+{
+    ToggleTheme();
+}
+
+void TGalleryForm::GalleryKeyDown(TObject*, WORD& Key, Cl::Controls::TShiftState Shift)
+{
+    if (Key == ThemeSwitchKey && Shift.Empty()) {
+        ToggleTheme();
+        Key = 0;
+    }
+}
+
+void TGalleryForm::ShowThemeState()
+{
+    // The form takes its first theme while it reads its description, before the switch is known.
+    if (!FThemeSwitch)
+        return;
+    FThemeSwitch->SetText(ThemeManager->DarkTheme() ? L"Switch to the light theme" : L"Switch to the dark theme");
+}
+
+void RegisterClasses()
+{
+    Cl::TypInfo::RegisterClass(TGalleryForm::StaticClassInfo());
+}
+
+} // namespace Gallery

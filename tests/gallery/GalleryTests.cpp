@@ -1,0 +1,175 @@
+// The gallery as a person sees it: read from its description, shown on the screen in the light
+// theme, switched to the dark one by its key and back by a click on its switch. Screenshots of
+// both themes land in build/screenshots (gallery-light.png, gallery-dark.png), from which
+// tools/docs-screenshots.sh copies them to docs/.
+#include "GalleryForm.h"
+
+#include "Cl.Forms.h"
+#include "Lumo.Button.h"
+#include "Lumo.Progress.h"
+#include "Lumo.Startup.h"
+#include "Lumo.ThemeManager.h"
+#include "ScreenCapture.h"
+#include "ScreenLock.h"
+#include "SyntheticInput.h"
+#include "Tarn.GDI.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+using Cl::Controls::TControl;
+using Gallery::TGalleryForm;
+using Lumo::ThemeManager::ThemeManager;
+using Lumo::Types::FXDarkSetting;
+using ScreenCapture::TScreenImage;
+
+namespace {
+
+constexpr Cl::Graphics::TColor Accent = 0xD47800;
+
+// Serves messages through the class library's loop, as the gallery's own loop does (keys go to the
+// focused control first), until Condition holds or 5 s have passed.
+bool ServeUntil(const std::function<bool()>& Condition)
+{
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    while (!Condition()) {
+        if (GetTickCount64() >= deadline)
+            return false;
+        Cl::Forms::Application->ProcessMessages();
+        MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+    return true;
+}
+
+int Brightness(COLORREF color)
+{
+    return (GetRValue(color) + GetGValue(color) + GetBValue(color)) / 3;
+}
+
+class GalleryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Cl::Forms::InitApplication();
+        Lumo::ThemeManager::InitializeUnit();
+        Lumo::Startup::RegisterFormClasses();
+        Gallery::RegisterClasses();
+        Tarn::GDI::StartGdiPlus();
+        ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
+        ThemeManager->SetAccentColor(Accent);
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        Lumo::ThemeManager::FinalizeUnit();
+    }
+
+    // Where a control of the gallery lies in the form's client area, as its window (or, for a
+    // control without one, its parent's window) shows it.
+    RECT ClientArea(std::wstring_view name) const
+    {
+        auto* control = Form->Control<TControl>(name);
+        auto* windowed = dynamic_cast<Cl::Controls::TWinControl*>(control);
+        RECT area{};
+        if (windowed) {
+            GetWindowRect(windowed->Handle(), &area);
+        } else {
+            GetWindowRect(control->Parent()->Handle(), &area);
+            area = RECT{area.left + control->Left(), area.top + control->Top(),
+                        area.left + control->Left() + control->Width(), area.top + control->Top() + control->Height()};
+        }
+        MapWindowPoints(nullptr, Form->Handle(), reinterpret_cast<POINT*>(&area), 2);
+        return area;
+    }
+    POINT ClientCentre(std::wstring_view name) const
+    {
+        const RECT area = ClientArea(name);
+        return POINT{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    }
+
+    // The surface's padding shows the window's background colour.
+    static COLORREF Ground(const TScreenImage& image) { return image.Pixel(6, 6); }
+
+    // The window once it shows the theme: its ground light or dark, and the determinate bar at its
+    // value (it glides there when the window opens).
+    TScreenImage CaptureTheme(bool dark)
+    {
+        auto* bar = Form->Control<Lumo::Progress::FXProgress>(L"Progress_Normal");
+        return ScreenCapture::CaptureClientWhen(Form->Handle(), [&](const TScreenImage& image) {
+            return !bar->GlideRunning() && (dark ? Brightness(Ground(image)) < 0x50 : Brightness(Ground(image)) > 0xD0);
+        });
+    }
+
+    // Checks what either theme must show: ink in the title and every text box column, the
+    // error bar's red and the paused bar's yellow, the picture's sun.
+    void ExpectControlsDrawn(const TScreenImage& image)
+    {
+        const COLORREF ground = Ground(image);
+        for (const wchar_t* name : {L"Header_Title", L"Text_Wrap", L"Text_Ellipsis", L"Text_Accelerator",
+                                    L"Layout_Label", L"Panel_Accent_Label", L"Progress_Error_Label", L"Theme_Switch",
+                                    L"Button_Normal", L"Check_Checked", L"Strings_List"}) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+            EXPECT_GT(image.CountOtherThan(ground, ClientArea(name), 0x30), 50);
+        }
+        const RECT errorBar = ClientArea(L"Progress_Error");
+        int red = 0;
+        for (int y = errorBar.top; y < errorBar.bottom; ++y)
+            for (int x = errorBar.left; x < errorBar.right; ++x) {
+                const COLORREF c = image.Pixel(x, y);
+                red += GetRValue(c) > GetGValue(c) + 0x40 && GetRValue(c) > GetBValue(c) + 0x30;
+            }
+        EXPECT_GT(red, 100) << "the error bar shows no red";
+        // The sun of the picture, unmirrored in the first image.
+        const RECT picture = ClientArea(L"Image_Fit");
+        EXPECT_GT(image.CountColor(RGB(255, 200, 60), picture, 8), 300);
+    }
+
+    std::unique_ptr<TGalleryForm> Form;
+};
+
+} // namespace
+
+TEST_F(GalleryTest, ShowsTheFrameworkInBothThemesAndSwitchesByKeyAndByClick)
+{
+    ScreenLock::TScreenLock screen;
+    ASSERT_TRUE(screen.Held()) << "another test holds the screen";
+    Form = std::make_unique<TGalleryForm>(nullptr);
+    Form->Show();
+    SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
+    Form->SetFocus();
+
+    const TScreenImage light = CaptureTheme(false);
+    ScreenCapture::SaveScreenshot(light, L"gallery-light");
+    ASSERT_GT(Brightness(Ground(light)), 0xD0) << ScreenCapture::ColorText(Ground(light));
+    ExpectControlsDrawn(light);
+    auto* themeSwitch = Form->Control<Lumo::Button::FXButton>(L"Theme_Switch");
+    EXPECT_EQ(themeSwitch->Text(), L"Switch to the dark theme");
+
+    ASSERT_TRUE(SyntheticInput::PressKey(Gallery::ThemeSwitchKey));
+    ASSERT_TRUE(ServeUntil([] { return ThemeManager->DarkTheme(); }));
+    const TScreenImage dark = CaptureTheme(true);
+    ScreenCapture::SaveScreenshot(dark, L"gallery-dark");
+    ASSERT_LT(Brightness(Ground(dark)), 0x50) << ScreenCapture::ColorText(Ground(dark));
+    ExpectControlsDrawn(dark);
+    EXPECT_EQ(themeSwitch->Text(), L"Switch to the light theme");
+    // The title's ink turned light on the dark ground.
+    const RECT title = ClientArea(L"Header_Title");
+    int lightInk = 0;
+    for (int y = title.top; y < title.bottom; ++y)
+        for (int x = title.left; x < title.right; ++x)
+            lightInk += Brightness(dark.Pixel(x, y)) > 0xC0;
+    EXPECT_GT(lightInk, 100);
+
+    ASSERT_TRUE(SyntheticInput::Click(Form->Handle(), ClientCentre(L"Theme_Switch")));
+    ASSERT_TRUE(ServeUntil([] { return !ThemeManager->DarkTheme(); }));
+    const TScreenImage back = CaptureTheme(false);
+    EXPECT_GT(Brightness(Ground(back)), 0xD0) << ScreenCapture::ColorText(Ground(back));
+    // The switch has the keyboard now; the key still switches.
+    ASSERT_TRUE(SyntheticInput::PressKey(Gallery::ThemeSwitchKey));
+    EXPECT_TRUE(ServeUntil([] { return ThemeManager->DarkTheme(); }));
+}
