@@ -1,5 +1,7 @@
 #include "Cl.Controls.h"
 
+#include "Cl.FormReader.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -1118,6 +1120,9 @@ void RegisterClasses()
 {
     TypInfo::RegisterClass(TGraphicControl::StaticClassInfo());
     TypInfo::RegisterClass(TCustomControl::StaticClassInfo());
+    // Descriptions name cursors as the class library does (Cursor = crHandPoint).
+    for (const auto& [name, cursor] : CursorIdents())
+        FormReader::RegisterIntegerConst(name, cursor);
 }
 
 } // namespace Cl::Controls

@@ -609,6 +609,8 @@ void FXWindowsControl::PresentBuffer()
         const auto pen = Types::MakeGDIPen(Types::MakeGDIColor(color, 255), 2.0f);
         GDI::GDIRoundRect(canvas, Types::MakeRoundRect(line, 8, 8), nullptr, pen.get());
     }
+    if (!FPresentingInPaint)
+        InvalidateGraphicChildren();
     if (FOnPaint)
         FOnPaint(this);
 }
@@ -839,7 +841,27 @@ void FXWindowsControl::CreateWnd()
 void FXWindowsControl::Paint()
 {
     FXCustomControl::Paint();
-    PresentBuffer();
+    FPresentingInPaint = true;
+    try {
+        PresentBuffer();
+    } catch (...) {
+        FPresentingInPaint = false;
+        throw;
+    }
+    FPresentingInPaint = false;
+}
+
+void FXWindowsControl::InvalidateGraphicChildren()
+{
+    // Controls without a window of their own are drawn onto this window by the class library after
+    // Paint; a picture presented at any other time covers them until they are drawn again.
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* child = Controls(i);
+        if (child->Visible() && !dynamic_cast<Cl::Controls::TWinControl*>(child)) {
+            const TRect bounds = child->BoundsRect();
+            InvalidateRect(Handle(), &bounds, FALSE);
+        }
+    }
 }
 
 void FXWindowsControl::DblClick()

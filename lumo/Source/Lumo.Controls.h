@@ -263,6 +263,7 @@ private:
     void MarginsChanged();
     void InnerMarginsChanged();
     void PaddingChanged();
+    void InvalidateGraphicChildren();
     std::uint8_t OpacityByte() { return Types::PercentToByte(EffectiveOpacity()); }
 
     FXPopupMenu* FPopupMenu = nullptr;
@@ -290,6 +291,8 @@ private:
     std::unique_ptr<TBitmap> FBuffer1;
     std::unique_ptr<TBitmap> FBuffer2;
     bool BufferSecondary = false;
+    // PresentBuffer runs inside the window's paint cycle, which draws the graphic children after it.
+    bool FPresentingInPaint = false;
 };
 
 // A control that holds others: it accepts child controls and is opaque from the start.

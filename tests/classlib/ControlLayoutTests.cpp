@@ -1,6 +1,7 @@
 // Alignment, anchors, constraints, automatic size, child order and scaling of controls, laid out
 // without windows (the layout does not depend on them).
 #include "Cl.Controls.h"
+#include "Cl.FormReader.h"
 #include "Cl.TypInfo.h"
 #include "RectBoxes.h"
 
@@ -418,6 +419,29 @@ TEST(Scale, ScaleByKeepsThePosition)
     parent.ScaleBy(2, 1);
     EXPECT_EQ(Box(&parent), (TBox{10, 20, 210, 120}));
     EXPECT_EQ(Box(child), (TBox{20, 20, 60, 60}));
+}
+
+TEST(PublishedProperties, DescriptionsNameCursorsAndNestControlsInTheirParents)
+{
+    Cl::Controls::RegisterClasses();
+    TCustomControl root(nullptr);
+    Cl::FormReader::ReadComponentText(L"object Root: TCustomControl\n"
+                                      L"  object Inner: TCustomControl\n"
+                                      L"    Cursor = crHandPoint\n"
+                                      L"    object Leaf: TGraphicControl\n"
+                                      L"      Cursor = crIBeam\n"
+                                      L"    end\n"
+                                      L"  end\n"
+                                      L"end\n",
+                                      &root);
+    auto* inner = dynamic_cast<TCustomControl*>(root.FindComponent(L"Inner"));
+    auto* leaf = dynamic_cast<TGraphicControl*>(root.FindComponent(L"Leaf"));
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(inner->Parent(), &root);
+    EXPECT_EQ(leaf->Parent(), inner);
+    EXPECT_EQ(inner->Cursor(), crHandPoint);
+    EXPECT_EQ(leaf->Cursor(), crIBeam);
 }
 
 TEST(PublishedProperties, AreSetByNameWithSubObjectsAndEvents)

@@ -11,6 +11,7 @@
 using namespace ControlTests;
 using Cl::Graphics::Bounds;
 using Cl::Graphics::TColor;
+using Cl::Graphics::TRect;
 using Lumo::Layouts::FXLayout;
 using Lumo::Panels::FXPanel;
 using Lumo::Types::FXBackgroundColor;
@@ -78,6 +79,41 @@ TEST_F(ControlFixture, ContentLayoutPaintsTheInteriorButReportsTheBackground)
     EXPECT_EQ(child->GetParentBackgroundColor(0), LightBackground);
     const POINT at = OnScreen(layout, 10, 10);
     EXPECT_EQ(ScreenPixelOnceItIs(at.x, at.y, LightInterior), LightInterior);
+}
+
+namespace {
+
+// A control without a window of its own, drawn by its parent's window in one colour.
+class TSolidGraphic : public Cl::Controls::TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+
+protected:
+    void Paint() override
+    {
+        Canvas()->Brush()->SetColor(0x2040E0);
+        const TRect area{0, 0, Width(), Height()};
+        Canvas()->FillRect(area);
+    }
+};
+
+} // namespace
+
+// A layout that redraws itself presents its picture at once; a picture control lying on it (the
+// window's logo on its header row) must come back on top, not stay covered.
+TEST_F(ControlFixture, GraphicControlsOnALayoutStayVisibleWhenItRedraws)
+{
+    auto* layout = Make<FXLayout>(Form, Bounds(0, 0, 200, 100));
+    auto* picture = new TSolidGraphic(Form);
+    picture->SetBounds(20, 20, 40, 40);
+    picture->SetParent(layout);
+    ShowFormOnScreen();
+    const POINT at = OnScreen(layout, 40, 40);
+    ASSERT_EQ(ScreenPixelOnceItIs(at.x, at.y, 0x2040E0), 0x2040E0);
+    layout->Redraw();
+    EXPECT_EQ(ScreenPixelOnceItIs(at.x, at.y, 0x2040E0), 0x2040E0);
+    layout->UpdateTheme(true);
+    EXPECT_EQ(ScreenPixelOnceItIs(at.x, at.y, 0x2040E0), 0x2040E0);
 }
 
 TEST_F(ControlFixture, DisabledLayoutGreysOnlyItsForeground)
