@@ -41,11 +41,6 @@ void TGalleryForm::ToggleTheme()
 void TGalleryForm::UpdateTheme(bool UpdateChildren)
 {
     FXForm::UpdateTheme(UpdateChildren);
-    // A framework layout presents its new picture straight onto its window, over the pictures
-    // without a window of their own that lie on it: they paint again afterwards.
-    for (int i = 0; i < ComponentCount(); ++i)
-        if (auto* graphic = dynamic_cast<Cl::Controls::TGraphicControl*>(Components(i)))
-            graphic->Invalidate();
     ShowThemeState();
 }
 
