@@ -9,9 +9,13 @@
 #include "Cl.Threads.h"
 #include "Cl.TitleBar.h"
 #include "Lumo.Animation.Component.h"
+#include "Lumo.BlurMaterial.h"
+#include "Lumo.Button.h"
+#include "Lumo.Checkbox.h"
 #include "Lumo.Forms.h"
 #include "Lumo.Layouts.h"
 #include "Lumo.Panels.h"
+#include "Lumo.PopupMenu.h"
 #include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
 #include "Lumo.TitlebarPanel.h"
@@ -76,6 +80,10 @@ public:
         Lumo::ToolTip::RegisterClasses();
         Lumo::TitlebarPanel::RegisterClasses();
         Lumo::Forms::RegisterClasses();
+        Lumo::Button::RegisterClasses();
+        Lumo::Checkbox::RegisterClasses();
+        Lumo::BlurMaterial::RegisterClasses();
+        Lumo::PopupMenu::RegisterClasses();
         Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
     }
     TUnits(const TUnits&) = delete;

@@ -1,5 +1,7 @@
 #include "Lumo.Controls.h"
 
+#include "Lumo.PopupMenu.h"
+
 #include "Cl.Math.h"
 #include "Lumo.ArrayHelpers.h"
 #include "Lumo.GDI.h"
@@ -417,10 +419,8 @@ void FXWindowsControl::FontUpdate()
 
 void FXWindowsControl::OpenPopupMenu(int X, int Y)
 {
-    // The popup menu is not part of this build: no control can hold one yet, so a right-button
-    // release opens nothing. The menu's own unit brings PopupAtPoint at the screen point of (X, Y).
-    (void)X;
-    (void)Y;
+    if (FPopupMenu)
+        FPopupMenu->PopupAtPoint(ClientToScreen(Cl::Graphics::TPoint{X, Y}));
 }
 
 void FXWindowsControl::ScaleChanged(float Scaling)

@@ -26,7 +26,7 @@
 #include <vector>
 
 namespace Lumo::PopupMenu {
-// The menu arrives with the popup menu's own unit; until then no control has one to open.
+// Declared in its own unit, which builds on this one.
 class FXPopupMenu;
 } // namespace Lumo::PopupMenu
 

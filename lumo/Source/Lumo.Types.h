@@ -222,6 +222,43 @@ inline const Cl::TypInfo::TEnumInfo& FXLayoutInfo()
     return info;
 }
 
+// The looks and behaviours of a push button.
+enum class FXButtonKind { Normal, Accent, Toggle, FlatToggle, Dropdown, Link, Flat };
+
+inline const Cl::TypInfo::TEnumInfo& FXButtonKindInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{
+        L"FXButtonKind", {L"Normal", L"Accent", L"Toggle", L"FlatToggle", L"Dropdown", L"Link", L"Flat"}};
+    return info;
+}
+
+// What a button draws besides its filled shape.
+enum class FXDetailType { None, Underline, Outline };
+
+inline const Cl::TypInfo::TEnumInfo& FXDetailTypeInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXDetailType", {L"None", L"Underline", L"Outline"}};
+    return info;
+}
+
+// The side of a control's content that an icon or a box sits on.
+enum class FXDrawLayout { Left, Top, Right, Bottom };
+
+inline const Cl::TypInfo::TEnumInfo& FXDrawLayoutInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXDrawLayout", {L"Left", L"Top", L"Right", L"Bottom"}};
+    return info;
+}
+
+// A check box's three states.
+enum class FXCheckBoxState { Checked, Unchecked, Grayed };
+
+inline const Cl::TypInfo::TEnumInfo& FXCheckBoxStateInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXCheckBoxState", {L"Checked", L"Unchecked", L"Grayed"}};
+    return info;
+}
+
 // Which background of a colour set a container paints with: the window's, or the content areas'
 // slightly different interior colour.
 enum class FXBackgroundColor { Background, Content };
@@ -229,6 +266,36 @@ enum class FXBackgroundColor { Background, Content };
 inline const Cl::TypInfo::TEnumInfo& FXBackgroundColorInfo()
 {
     static const Cl::TypInfo::TEnumInfo info{L"FXBackgroundColor", {L"Background", L"Content"}};
+    return info;
+}
+
+// ---- blur material and popup menu ------------------------------------------------------------
+
+// What a blur material shows behind itself.
+enum class FXBlurVersion { WallpaperBlurred = 0, Wallpaper = 1, Screenshot = 2, None = 3 };
+
+inline const Cl::TypInfo::TEnumInfo& FXBlurVersionInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXBlurVersion",
+                                             {L"WallpaperBlurred", L"Wallpaper", L"Screenshot", L"None"}};
+    return info;
+}
+
+// When a blur material brings its picture up to date.
+enum class FXGlassRefreshMode { Automatic = 0, Manual = 1, Timer = 2 };
+
+inline const Cl::TypInfo::TEnumInfo& FXGlassRefreshModeInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXGlassRefreshMode", {L"Automatic", L"Manual", L"Timer"}};
+    return info;
+}
+
+// How a popup menu's window appears.
+enum class FXAnimateSelection { Instant = 0, Opacity = 1, Linear = 2, Square = 3 };
+
+inline const Cl::TypInfo::TEnumInfo& FXAnimateSelectionInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXAnimateSelection", {L"Instant", L"Opacity", L"Linear", L"Square"}};
     return info;
 }
 
