@@ -13,9 +13,12 @@
 #include "Lumo.Button.h"
 #include "Lumo.Checkbox.h"
 #include "Lumo.Forms.h"
+#include "Lumo.IconView.h"
 #include "Lumo.Layouts.h"
 #include "Lumo.Panels.h"
 #include "Lumo.PopupMenu.h"
+#include "Lumo.Progress.h"
+#include "Lumo.StandardIcons.h"
 #include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
 #include "Lumo.TitlebarPanel.h"
@@ -23,6 +26,7 @@
 #include "Lumo.UXTheme.h"
 #include "Tarn.Console.h"
 #include "Tarn.GDI.h"
+#include "Tarn.Visual.Image.h"
 #include "Tarn.Windows.ThemeApi.h"
 #include "Tarn.WindowsRT.AppRegistration.h"
 
@@ -84,6 +88,10 @@ public:
         Lumo::Checkbox::RegisterClasses();
         Lumo::BlurMaterial::RegisterClasses();
         Lumo::PopupMenu::RegisterClasses();
+        Lumo::Progress::RegisterClasses();
+        Lumo::IconView::RegisterClasses();
+        Lumo::StandardIcons::RegisterClasses();
+        Tarn::Visual::Image::RegisterClasses();
         Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
     }
     TUnits(const TUnits&) = delete;

@@ -173,7 +173,23 @@ std::map<UINT_PTR, TGIFImage*>& Animations()
     return animations;
 }
 
+class TThreadTimers final : public IGifPlaybackTimer {
+public:
+    UINT_PTR Start(UINT IntervalMs, TIMERPROC Tick) override { return SetTimer(nullptr, 0, IntervalMs, Tick); }
+    void Stop(UINT_PTR Id) override { KillTimer(nullptr, Id); }
+};
+
+TThreadTimers ThreadTimers;
+IGifPlaybackTimer* PlaybackTimer = &ThreadTimers;
+
 } // namespace
+
+IGifPlaybackTimer* SetGifPlaybackTimer(IGifPlaybackTimer* Timer)
+{
+    IGifPlaybackTimer* previous = PlaybackTimer;
+    PlaybackTimer = Timer ? Timer : &ThreadTimers;
+    return previous == &ThreadTimers ? nullptr : previous;
+}
 
 TGIFImage::TGIFImage()
 {
@@ -364,15 +380,17 @@ void TGIFImage::Schedule()
     if (delay <= 10)
         delay = 100;
     const UINT interval = static_cast<UINT>(std::max(10, delay * 100 / FAnimationSpeed));
-    FTimer = SetTimer(nullptr, 0, interval, &TGIFImage::TimerProc);
-    if (FTimer)
+    FTimer = PlaybackTimer->Start(interval, &TGIFImage::TimerProc);
+    if (FTimer) {
+        FTimerSource = PlaybackTimer;
         Animations()[FTimer] = this;
+    }
 }
 
 void TGIFImage::Unschedule()
 {
     if (FTimer) {
-        KillTimer(nullptr, FTimer);
+        FTimerSource->Stop(FTimer);
         Animations().erase(FTimer);
         FTimer = 0;
     }
@@ -382,7 +400,7 @@ void CALLBACK TGIFImage::TimerProc(HWND, UINT, UINT_PTR id, DWORD)
 {
     const auto found = Animations().find(id);
     if (found == Animations().end()) {
-        KillTimer(nullptr, id);
+        PlaybackTimer->Stop(id);
         return;
     }
     TGIFImage* image = found->second;

@@ -36,6 +36,20 @@ TWicPicture DecodeWithWic(std::span<const std::uint8_t> bytes);
 
 enum class TGIFAnimationLoop { glDisabled, glEnabled, glContinously };
 
+// What paces GIF playback: by default thread timers of the calling (window) thread. Tests put in a
+// clock of their own and step it, so that playback follows the file's delays without waiting.
+class IGifPlaybackTimer {
+public:
+    virtual ~IGifPlaybackTimer() = default;
+    // Calls Tick every IntervalMs on the calling thread until stopped; a non-zero id, or 0.
+    virtual UINT_PTR Start(UINT IntervalMs, TIMERPROC Tick) = 0;
+    virtual void Stop(UINT_PTR Id) = 0;
+};
+// Installs Timer for every GIF that schedules its next frame from now on (nullptr restores the
+// thread timers) and returns the previous one. A playing GIF stops through the timer it started on,
+// so swap it only while none plays.
+IGifPlaybackTimer* SetGifPlaybackTimer(IGifPlaybackTimer* Timer);
+
 class TGIFImage : public TGraphic {
 public:
     TGIFImage();
@@ -94,7 +108,8 @@ private:
     TGIFAnimationLoop FAnimateLoop = TGIFAnimationLoop::glEnabled;
     int FLoopsDone = 0;
     UINT_PTR FTimer = 0;
-    std::vector<std::uint8_t> FData; // the file, for saving
+    IGifPlaybackTimer* FTimerSource = nullptr; // the timer FTimer came from
+    std::vector<std::uint8_t> FData;           // the file, for saving
 };
 
 // A JPEG (or any single-frame picture WIC reads) as a 24-bit bitmap.

@@ -45,12 +45,11 @@ std::unique_ptr<Gdiplus::Bitmap> WrapBitmapPixels(Cl::Graphics::TBitmap* bitmap)
                                              static_cast<BYTE*>(bitmap->ScanLine(0)));
 }
 
-void DrawHighQuality(HDC target, const Cl::Graphics::TRect& rect, Cl::Graphics::TBitmap* bitmap, std::uint8_t opacity,
-                     bool highQuality, bool tileEdges)
+namespace {
+
+void DrawScaled(Gdiplus::Graphics& graphics, const Cl::Graphics::TRect& rect, Cl::Graphics::TBitmap* bitmap,
+                std::uint8_t opacity, bool highQuality, bool tileEdges)
 {
-    if (bitmap == nullptr || bitmap->Empty())
-        return;
-    Gdiplus::Graphics graphics(target);
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeDefault);
     graphics.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
     graphics.SetInterpolationMode(highQuality ? Gdiplus::InterpolationModeHighQuality
@@ -71,6 +70,29 @@ void DrawHighQuality(HDC target, const Cl::Graphics::TRect& rect, Cl::Graphics::
                            &attributes);
     } else {
         graphics.DrawImage(source.get(), destination, 0, 0, bitmap->Width(), bitmap->Height(), Gdiplus::UnitPixel);
+    }
+}
+
+} // namespace
+
+void DrawHighQuality(HDC target, const Cl::Graphics::TRect& rect, Cl::Graphics::TBitmap* bitmap, std::uint8_t opacity,
+                     bool highQuality, bool tileEdges)
+{
+    if (bitmap == nullptr || bitmap->Empty())
+        return;
+    Gdiplus::Graphics graphics(target);
+    DrawScaled(graphics, rect, bitmap, opacity, highQuality, tileEdges);
+}
+
+void DrawHighQuality(Cl::Graphics::TBitmap* target, const Cl::Graphics::TRect& rect, Cl::Graphics::TBitmap* bitmap,
+                     std::uint8_t opacity, bool highQuality)
+{
+    if (bitmap == nullptr || bitmap->Empty() || target == nullptr || target->Empty())
+        return;
+    std::unique_ptr<Gdiplus::Bitmap> pixels = WrapBitmapPixels(target);
+    {
+        Gdiplus::Graphics graphics(pixels.get());
+        DrawScaled(graphics, rect, bitmap, opacity, highQuality, false);
     }
 }
 

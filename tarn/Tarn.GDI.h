@@ -41,6 +41,10 @@ std::unique_ptr<Gdiplus::Bitmap> WrapBitmapPixels(Cl::Graphics::TBitmap* bitmap)
 // that the border pixels are not blended with black. An empty bitmap draws nothing.
 void DrawHighQuality(HDC target, const Cl::Graphics::TRect& rect, Cl::Graphics::TBitmap* bitmap, std::uint8_t opacity,
                      bool highQuality, bool tileEdges);
+// Into the pixels of a bitmap itself, without tile edges: a 32-bit target keeps premultiplied alpha
+// (the picture blended over what the pixels hold), which drawing through a device context loses.
+void DrawHighQuality(Cl::Graphics::TBitmap* target, const Cl::Graphics::TRect& rect, Cl::Graphics::TBitmap* bitmap,
+                     std::uint8_t opacity = 255, bool highQuality = false);
 // On the canvas's device context, without tile edges.
 void DrawHighQuality(Cl::Graphics::TCanvas* canvas, const Cl::Graphics::TRect& rect, Cl::Graphics::TBitmap* bitmap,
                      std::uint8_t opacity = 255, bool highQuality = false);

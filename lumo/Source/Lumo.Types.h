@@ -299,6 +299,34 @@ inline const Cl::TypInfo::TEnumInfo& FXAnimateSelectionInfo()
     return info;
 }
 
+// What a progress bar shows: a value, a segment running back and forth, or a value that is
+// paused or failed.
+enum class FXProgressKind { Normal, Intermediate, Paused, Error };
+
+inline const Cl::TypInfo::TEnumInfo& FXProgressKindInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXProgressKind", {L"Normal", L"Intermediate", L"Paused", L"Error"}};
+    return info;
+}
+
+enum class FXOrientation { Horizontal, Vertical };
+
+inline const Cl::TypInfo::TEnumInfo& FXOrientationInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXOrientation", {L"Horizontal", L"Vertical"}};
+    return info;
+}
+
+// The message symbols a standard icon draws by itself.
+enum class FXStandardIconType { None, Checkmark, Error, Question, Information, Warning, Star };
+
+inline const Cl::TypInfo::TEnumInfo& FXStandardIconTypeInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{
+        L"FXStandardIconType", {L"None", L"Checkmark", L"Error", L"Question", L"Information", L"Warning", L"Star"}};
+    return info;
+}
+
 // ---- generic helpers ---------------------------------------------------------------------------
 
 // Small helpers over one value type; only the Integer instance is in use.

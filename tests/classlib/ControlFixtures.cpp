@@ -122,13 +122,8 @@ void TProbe::WndProc(TMessage& Message)
 
 void FormTest::SetUp()
 {
-    FScreenTurn.Reset(CreateMutexW(nullptr, FALSE, L"Local\\QuillsUninstallerScreenTests"));
-    ASSERT_TRUE(FScreenTurn.Valid());
-    const DWORD waited = WaitForSingleObject(FScreenTurn.Get(), 120000);
-    ASSERT_TRUE(waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) << "another test holds the screen";
-    FHoldsScreen = true;
-    FScreenLock = std::make_unique<ScreenLock::TScreenLock>();
-    ASSERT_TRUE(FScreenLock->Held()) << "another test holds the screen lock";
+    FScreenTurn = std::make_unique<ScreenLock::TScreenLock>(120000);
+    ASSERT_TRUE(FScreenTurn->Held()) << "another test holds the screen";
     Cl::Forms::InitApplication();
     Form = new TForm(nullptr);
     Form->SetName(L"TestForm");
@@ -147,10 +142,7 @@ void FormTest::TearDown()
 {
     delete Form;
     Pump(10);
-    FScreenLock.reset();
-    if (FHoldsScreen)
-        ReleaseMutex(FScreenTurn.Get());
-    FHoldsScreen = false;
+    FScreenTurn.reset();
 }
 
 TProbe* FormTest::AddProbe(int left, int top, int width, int height, const std::wstring& name)

@@ -5,7 +5,6 @@
 #include "Cl.Controls.h"
 #include "Cl.Forms.h"
 #include "Cl.Handles.h"
-
 #include "ScreenLock.h"
 
 #include <gtest/gtest.h>
@@ -77,11 +76,8 @@ protected:
     TForm* Form = nullptr;
 
 private:
-    Cl::Handles::TKernelHandle FScreenTurn;
-    bool FHoldsScreen = false;
-    // The turn above is one prefix's; the screen lock is shared with the other prefix's tests and
-    // with the suites that take only the lock.
-    std::unique_ptr<ScreenLock::TScreenLock> FScreenLock;
+    // The screen's turn, shared with every other test process that shows windows.
+    std::unique_ptr<ScreenLock::TScreenLock> FScreenTurn;
 };
 
 } // namespace ControlFixtures

@@ -8,11 +8,13 @@
 #include "Cl.Graphics.h"
 #include "Lumo.Controls.h"
 #include "Lumo.ThemeManager.h"
+#include "ScreenLock.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -172,10 +174,7 @@ protected:
         delete Form;
         Form = nullptr;
         Lumo::ThemeManager::FinalizeUnit();
-        if (FScreen) {
-            ReleaseMutex(FScreen);
-            CloseHandle(FScreen);
-        }
+        FScreen.reset();
     }
 
     // Makes the form's windows, hidden, so every control paints into its buffers: nothing on the
@@ -191,10 +190,8 @@ protected:
     void ShowFormOnScreen()
     {
         if (!FScreen) {
-            FScreen = CreateMutexW(nullptr, FALSE, L"Local\\QuillsUninstallerScreenTests");
-            ASSERT_NE(FScreen, nullptr);
-            const DWORD wait = WaitForSingleObject(FScreen, 60000);
-            ASSERT_TRUE(wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) << "another test holds the screen";
+            FScreen = std::make_unique<ScreenLock::TScreenLock>(60000);
+            ASSERT_TRUE(FScreen->Held()) << "another test holds the screen";
         }
         Form->SetBounds(1280 - Form->Width(), 1024 - Form->Height(), Form->Width(), Form->Height());
         Form->Show();
@@ -214,7 +211,8 @@ protected:
     Cl::Forms::TForm* Form = nullptr;
 
 private:
-    HANDLE FScreen = nullptr;
+    // The screen's turn, shared with every other test process that shows windows.
+    std::unique_ptr<ScreenLock::TScreenLock> FScreen;
 };
 
 } // namespace ControlTests

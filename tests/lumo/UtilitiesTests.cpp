@@ -1,6 +1,7 @@
 #include "Lumo.Utilities.h"
 
 #include "Cl.Graphics.h"
+#include "ScreenLock.h"
 #include "ThemeRegistryTestsFixture.h"
 
 #include <gtest/gtest.h>
@@ -152,11 +153,13 @@ TEST(DesktopVersion, MajorPlusMinorTenths)
 
 namespace {
 
-// A visible top-level window filled with one colour, to capture.
+// A visible top-level window filled with one colour, to capture. It holds the screen's turn while
+// it is up, so no other test's window covers it.
 class TColouredWindow {
 public:
     TColouredWindow(const wchar_t* title, COLORREF colour, int x, int y) : FBrush(CreateSolidBrush(colour))
     {
+        EXPECT_TRUE(FScreenTurn.Held()) << "another test holds the screen";
         WNDCLASSW wc{};
         wc.lpfnWndProc = DefWindowProcW;
         wc.hInstance = GetModuleHandleW(nullptr);
@@ -182,6 +185,7 @@ public:
     HWND Handle() const { return FWindow; }
 
 private:
+    ScreenLock::TScreenLock FScreenTurn;
     HBRUSH FBrush;
     HWND FWindow = nullptr;
 };

@@ -1,0 +1,402 @@
+#include "Tarn.Visual.Image.h"
+
+#include "Cl.Imaging.h"
+#include "Cl.SysUtils.h"
+#include "Tarn.GDI.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Tarn::Visual::Image {
+
+using Cl::Controls::TAlign;
+using Cl::Controls::TControlStyleItem;
+using Cl::Graphics::RectHeight;
+using Cl::Graphics::RectWidth;
+using Cl::Graphics::TGraphic;
+using Cl::Imaging::TGIFImage;
+using Cl::Imaging::TIcon;
+using Cl::TypInfo::TClassInfoBuilder;
+
+namespace {
+
+bool Designing(const TComponent* Component)
+{
+    return Component->ComponentState().Contains(Cl::Classes::TComponentStateItem::csDesigning);
+}
+
+// The flag that keeps FDrawing set for one paint, also when drawing fails.
+class TDrawingScope {
+public:
+    explicit TDrawingScope(bool& Flag) : FFlag(Flag), FPrevious(std::exchange(Flag, true)) {}
+    ~TDrawingScope() { FFlag = FPrevious; }
+    TDrawingScope(const TDrawingScope&) = delete;
+    TDrawingScope& operator=(const TDrawingScope&) = delete;
+
+private:
+    bool& FFlag;
+    bool FPrevious;
+};
+
+} // namespace
+
+const Cl::TypInfo::TEnumInfo& TDrawModeInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{
+        L"TDrawMode",
+        {L"Fill", L"Fit", L"Stretch", L"Center", L"CenterFill", L"Center3Fill", L"CenterFit", L"Normal", L"Tile"}};
+    return info;
+}
+
+// ---- CImageGif ------------------------------------------------------------------------------------------
+
+const TClassInfo& CImageGif::StaticClassInfo()
+{
+    using C = CImageGif;
+    static const TClassInfo info = TClassInfoBuilder<C>(L"CImageGif", &Components::TMPersistent::StaticClassInfo())
+                                       .Boolean(L"Enable", &C::Enable, &C::SetEnable)
+                                       .Integer(L"AnimationSpeed", &C::AnimationSpeed, &C::SetAnimationSpeed)
+                                       .Build();
+    return info;
+}
+
+CImageGif::CImageGif(TPersistent* AOwner) : TMPersistent(AOwner) {}
+
+CImage* CImageGif::GifOwner() const
+{
+    auto* image = dynamic_cast<CImage*>(Owner);
+    if (image && dynamic_cast<TGIFImage*>(image->Picture()->Graphic()))
+        return image;
+    return nullptr;
+}
+
+void CImageGif::SetEnable(bool Value)
+{
+    FEnable = Value;
+    if (CImage* image = GifOwner())
+        image->ApplyGifSettings();
+}
+
+void CImageGif::SetAnimationSpeed(int Value)
+{
+    FSpeed = Value;
+    CImage* image = GifOwner();
+    if (!image || !FEnable)
+        return;
+    // Stopping and starting again restarts the frame that shows at the new speed.
+    FEnable = false;
+    image->ApplyGifSettings();
+    FEnable = true;
+    image->ApplyGifSettings();
+}
+
+// ---- CImage: construction -----------------------------------------------------------------------------------
+
+const TClassInfo& CImage::StaticClassInfo()
+{
+    using C = CImage;
+    static const TClassInfo info =
+        TClassInfoBuilder<C>(L"CImage", &Cl::Controls::TGraphicControl::StaticClassInfo())
+            .Boolean(L"FlipX", &C::FlipX, &C::SetFlipX, false)
+            .Boolean(L"FlipY", &C::FlipY, &C::SetFlipY, false)
+            .Boolean(L"DrawCache", &C::DrawCache, &C::SetDrawCache, false)
+            .Boolean(L"TransparentGraphic", &C::TransparentGraphic, &C::SetTransparentGraphic, false)
+            .Boolean(L"Smooth", &C::Smooth, &C::SetSmooth, true)
+            .Integer(L"Opacity", &C::Opacity, &C::SetOpacity, 255)
+            .Integer(L"RotationAngle", &C::RotationAngle, &C::SetRotationAngle, 0)
+            .Integer(L"InflationValue", &C::InflationValue, &C::SetInflationValue, 0)
+            .Class(L"GifSettings", CImageGif::StaticClassInfo(), &C::GifSettings, &C::SetGifSettings)
+            .Enumeration(L"DrawMode", TDrawModeInfo(), &C::DrawMode, &C::SetDrawMode, TDrawMode::CenterFit)
+            .Boolean(L"IncrementalDisplay", &C::IncrementalDisplay, &C::SetIncrementalDisplay, false)
+            .Class(L"Picture", TPicture::StaticClassInfo(), &C::Picture, &C::SetPicture)
+            .Boolean(L"Transparent", &C::Transparent, &C::SetTransparent, true)
+            .Creatable()
+            .Build();
+    return info;
+}
+
+CImage::CImage(TComponent* AOwner) : TGraphicControl(AOwner)
+{
+    FGifSettings = std::make_unique<CImageGif>(this);
+    FTransparent = true;
+    FTransparentGraphic = false;
+    FOpacity = 255;
+    FDrawCache = false;
+    FCacheCreated = false;
+    FInflationValue = 0;
+    FSmoothPicure = true;
+    Cl::Controls::TControlStyle style = ControlStyle();
+    style.Include(TControlStyleItem::csReplicatable);
+    style.Include(TControlStyleItem::csPannable);
+    SetControlStyle(style);
+    FPicture = std::make_unique<TPicture>();
+    FPicture->OnChange = [this](TObject* Sender) { PictureChanged(Sender); };
+    FDrawMode = TDrawMode::CenterFit;
+    SetWidth(150);
+    SetHeight(100);
+}
+
+CImage::~CImage()
+{
+    // A playing GIF must not step into a control that is going away.
+    FPicture->OnChange = nullptr;
+    FPicture.reset();
+    FCached.reset();
+}
+
+// ---- setters ------------------------------------------------------------------------------------------
+
+void CImage::SetDrawMode(TDrawMode Value)
+{
+    FDrawMode = Value;
+    Repaint();
+}
+
+void CImage::SetGifSettings(CImageGif* Value)
+{
+    if (Value != FGifSettings.get())
+        FGifSettings->Assign(Value);
+    ApplyGifSettings();
+}
+
+void CImage::SetOpacity(int Value)
+{
+    FOpacity = static_cast<std::uint8_t>(std::clamp(Value, 0, 255));
+    Repaint();
+}
+
+void CImage::SetSmooth(bool Value)
+{
+    FSmoothPicure = Value;
+    Invalidate();
+}
+
+void CImage::SetFlipX(bool Value)
+{
+    FFlipX = Value;
+    Invalidate();
+}
+
+void CImage::SetFlipY(bool Value)
+{
+    FFlipY = Value;
+    Invalidate();
+}
+
+void CImage::SetInflationValue(int Value)
+{
+    FInflationValue = Value;
+    Repaint();
+}
+
+void CImage::SetRotationAngle(int Value)
+{
+    FRotationValue = Value;
+    Repaint();
+}
+
+void CImage::SetTransparent(bool Value)
+{
+    if (Value == FTransparent)
+        return;
+    FTransparent = Value;
+    PictureChanged(this);
+}
+
+void CImage::SetTransparentGraphic(bool Value)
+{
+    FTransparentGraphic = Value;
+    PictureChanged(this);
+}
+
+void CImage::SetDrawCache(bool Value)
+{
+    if (Value == FDrawCache)
+        return;
+    FDrawCache = Value;
+    UpdateCache();
+}
+
+// ---- public operations ------------------------------------------------------------------------------------
+
+TCanvas* CImage::Canvas()
+{
+    if (!FPicture->Graphic()) {
+        TBitmap bitmap(Width(), Height());
+        FPicture->SetGraphic(&bitmap);
+    }
+    auto* bitmap = dynamic_cast<TBitmap*>(FPicture->Graphic());
+    if (!bitmap)
+        throw Cl::SysUtils::EInvalidOperation(L"Can only modify an image if it contains a bitmap");
+    return bitmap->Canvas();
+}
+
+TCanvas* CImage::CachedCanvas()
+{
+    return FCacheCreated ? FCached->Canvas() : Canvas();
+}
+
+void CImage::Inflate(int Up, int Right, int Down, int Left)
+{
+    SetBounds(this->Left() - Left, Top() - Up, Width() + Left + Right, Height() + Up + Down);
+}
+
+void CImage::InvalidateControl()
+{
+    Invalidate();
+    Update();
+}
+
+std::vector<RECT> CImage::GetDrawRects() const
+{
+    const RECT whole{0, 0, Width(), Height()};
+    TGraphic* graphic = FPicture->Graphic();
+    if (!graphic || graphic->Empty() || graphic->Width() < 1 || graphic->Height() < 1)
+        return {whole};
+    try {
+        std::vector<RECT> rects = Graphics::GetPlacementRects(graphic->Width(), graphic->Height(), whole,
+                                                              Graphics::GetDrawModeSettings(FDrawMode));
+        if (rects.empty())
+            return {whole};
+        return rects;
+    } catch (const Cl::SysUtils::Exception&) {
+        return {whole};
+    }
+}
+
+// ---- painting ------------------------------------------------------------------------------------------
+
+void CImage::Paint()
+{
+    TCanvas* canvas = TGraphicControl::Canvas();
+    if (Designing(this)) {
+        canvas->Pen()->SetStyle(Cl::Graphics::TPenStyle::psDash);
+        canvas->Brush()->SetStyle(Cl::Graphics::TBrushStyle::bsClear);
+        canvas->Rectangle(0, 0, Width(), Height());
+    }
+    TDrawingScope drawing(FDrawing);
+    // The parent's paint context is moved and clipped to the control, which GDI+ does not follow on
+    // every platform: the picture is composed in a layer of the control's size and blended on by GDI.
+    TBitmap layer(Width(), Height(), Cl::Graphics::TPixelFormat::pf32bit);
+    layer.SetAlphaFormat(Cl::Graphics::TAlphaFormat::afPremultiplied);
+    for (RECT rect : GetDrawRects()) {
+        InflateRect(&rect, FInflationValue, FInflationValue);
+        if (FFlipX)
+            std::swap(rect.left, rect.right);
+        if (FFlipY)
+            std::swap(rect.top, rect.bottom);
+        DrawPicture(&layer, rect, FOpacity);
+        if (FDrawCache && FCacheCreated)
+            DrawPicture(FCached.get(), rect, FOpacity);
+    }
+    layer.Draw(canvas, {0, 0, Width(), Height()});
+    canvas->Changed();
+}
+
+TBitmap* CImage::PictureBitmap()
+{
+    TGraphic* graphic = FPicture->Graphic();
+    if (auto* bitmap = dynamic_cast<TBitmap*>(graphic))
+        return bitmap;
+    if (!FConverted) {
+        FConverted = std::make_unique<TBitmap>();
+        graphic->AssignToBitmap(*FConverted);
+    }
+    return FConverted.get();
+}
+
+void CImage::DrawPicture(TBitmap* Target, const TRect& Rect, std::uint8_t Opacity)
+{
+    TGraphic* graphic = FPicture->Graphic();
+    if (!graphic || graphic->Empty())
+        return;
+    if (FGifSettings->Enable()) {
+        if (Opacity == 255)
+            graphic->Draw(Target->Canvas(), Rect);
+        else
+            PictureBitmap()->DrawTransparent(Target->Canvas(), Rect, Opacity);
+        return;
+    }
+    // The smooth picture takes the bilinear filter; the other one the sharper high-quality one.
+    GDI::DrawHighQuality(Target, Rect, PictureBitmap(), Opacity, !FSmoothPicure);
+    Target->Canvas()->Changed();
+}
+
+// ---- the picture and its size -------------------------------------------------------------------------------
+
+void CImage::PictureChanged(TObject* Sender)
+{
+    (void)Sender;
+    // Frames of a playing GIF and edits through Canvas both arrive here: the converted copy is old.
+    FConverted.reset();
+    TGraphic* graphic = FPicture->Graphic();
+    if (AutoSize() && FPicture->Width() > 0 && FPicture->Height() > 0)
+        SetBounds(Left(), Top(), FPicture->Width(), FPicture->Height());
+    Cl::Controls::TControlStyle style = ControlStyle();
+    if (graphic) {
+        if (!dynamic_cast<TIcon*>(graphic))
+            graphic->SetTransparent(FTransparentGraphic);
+        const RECT first = GetDrawRects().front();
+        const bool coversControl =
+            first.left <= 0 && first.top <= 0 && first.right >= Width() && first.bottom >= Height();
+        if (graphic->Transparent() || !coversControl)
+            style.Exclude(TControlStyleItem::csOpaque);
+        else
+            style.Include(TControlStyleItem::csOpaque);
+    } else {
+        style.Exclude(TControlStyleItem::csOpaque);
+    }
+    SetControlStyle(style);
+    if (!FDrawing)
+        Invalidate();
+    ApplyGifSettings();
+}
+
+void CImage::ApplyGifSettings()
+{
+    auto* gif = dynamic_cast<TGIFImage*>(FPicture->Graphic());
+    if (!gif)
+        return;
+    gif->SetAnimateLoop(Cl::Imaging::TGIFAnimationLoop::glContinously);
+    gif->SetAnimationSpeed(FGifSettings->AnimationSpeed());
+    gif->SetAnimate(FGifSettings->Enable());
+}
+
+bool CImage::CanAutoSize(int& NewWidth, int& NewHeight)
+{
+    if (Designing(this) && (!FPicture->Graphic() || FPicture->Graphic()->Empty()))
+        return true;
+    const TAlign align = Align();
+    if (align == TAlign::alNone || align == TAlign::alLeft || align == TAlign::alRight)
+        NewWidth = FPicture->Width();
+    if (align == TAlign::alNone || align == TAlign::alTop || align == TAlign::alBottom)
+        NewHeight = FPicture->Height();
+    return true;
+}
+
+void CImage::Resize()
+{
+    TGraphicControl::Resize();
+    UpdateCache();
+}
+
+void CImage::UpdateCache()
+{
+    if (!FDrawCache) {
+        FCached.reset();
+        FCacheCreated = false;
+        return;
+    }
+    if (!FCacheCreated) {
+        FCached = std::make_unique<TBitmap>();
+        FCacheCreated = true;
+    }
+    FCached->SetSize(Width(), Height());
+}
+
+void RegisterClasses()
+{
+    Cl::TypInfo::RegisterClass(CImage::StaticClassInfo());
+}
+
+} // namespace Tarn::Visual::Image

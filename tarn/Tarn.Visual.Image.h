@@ -1,0 +1,153 @@
+#pragma once
+// A light-weight picture control (no window of its own): it holds a picture of any format the class
+// library loads, places it in its rectangle by a draw mode (fit, fill, stretch, centre, tile and
+// their variants), and draws it scaled with high quality, optionally mirrored, at one opacity, and
+// optionally into an off-screen copy as well. Animated GIF pictures can play.
+
+#include "Cl.Classes.h"
+#include "Cl.Controls.h"
+#include "Cl.Graphics.h"
+#include "Tarn.Components.h"
+#include "Tarn.Graphics.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Tarn::Visual::Image {
+
+using Cl::Classes::TComponent;
+using Cl::Classes::TObject;
+using Cl::Classes::TPersistent;
+using Cl::Graphics::TBitmap;
+using Cl::Graphics::TCanvas;
+using Cl::Graphics::TPicture;
+using Cl::Graphics::TRect;
+using Cl::TypInfo::TClassInfo;
+using Tarn::Graphics::TDrawMode;
+
+const Cl::TypInfo::TEnumInfo& TDrawModeInfo();
+
+// The class library's default speed of GIF playback, in percent of the file's own.
+constexpr int DefaultGifAnimationSpeed = 100;
+
+class CImage;
+
+// Whether an image plays its GIF picture, and how fast.
+class CImageGif : public Components::TMPersistent {
+public:
+    explicit CImageGif(TPersistent* AOwner);
+
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    bool Enable() const { return FEnable; }
+    void SetEnable(bool Value);
+    int AnimationSpeed() const { return FSpeed; }
+    void SetAnimationSpeed(int Value);
+
+private:
+    // The image this belongs to when its picture is a GIF.
+    CImage* GifOwner() const;
+
+    bool FEnable = false;
+    int FSpeed = DefaultGifAnimationSpeed;
+};
+
+class CImage : public Cl::Controls::TGraphicControl {
+public:
+    explicit CImage(TComponent* AOwner);
+    ~CImage() override;
+
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    // ---- published properties
+    TPicture* Picture() const { return FPicture.get(); }
+    void SetPicture(TPicture* Value) { FPicture->Assign(Value); }
+    TDrawMode DrawMode() const { return FDrawMode; }
+    void SetDrawMode(TDrawMode Value);
+    CImageGif* GifSettings() const { return FGifSettings.get(); }
+    // Takes the settings' values (the image keeps its own object) and applies them.
+    void SetGifSettings(CImageGif* Value);
+    int Opacity() const { return FOpacity; }
+    // 0..255; anything else is cut to that range.
+    void SetOpacity(int Value);
+    bool Smooth() const { return FSmoothPicure; }
+    void SetSmooth(bool Value);
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool Value);
+    bool TransparentGraphic() const { return FTransparentGraphic; }
+    void SetTransparentGraphic(bool Value);
+    bool IncrementalDisplay() const { return FIncrementalDisplay; }
+    void SetIncrementalDisplay(bool Value) { FIncrementalDisplay = Value; }
+    int InflationValue() const { return FInflationValue; }
+    void SetInflationValue(int Value);
+    // Stored and repainting, but nothing is drawn rotated.
+    int RotationAngle() const { return FRotationValue; }
+    void SetRotationAngle(int Value);
+    bool DrawCache() const { return FDrawCache; }
+    void SetDrawCache(bool Value);
+    bool FlipX() const { return FFlipX; }
+    void SetFlipX(bool Value);
+    bool FlipY() const { return FFlipY; }
+    void SetFlipY(bool Value);
+
+    // ---- public
+    // The canvas of the picture's bitmap; an empty picture first gets a bitmap of the control's size.
+    // EInvalidOperation when the picture is of another kind.
+    TCanvas* Canvas();
+    // The off-screen copy's canvas when there is one, otherwise Canvas.
+    TCanvas* CachedCanvas();
+    TBitmap* Cached() const { return FCached.get(); }
+    // Grows the control by the amounts on each side; its top moves up and its left moves left.
+    void Inflate(int Up, int Right, int Down, int Left);
+    // Invalidates, then paints at once.
+    void InvalidateControl();
+    // Where the picture goes, before inflation and mirroring: the draw mode's rectangles, or the
+    // whole control for a missing or empty picture.
+    std::vector<RECT> GetDrawRects() const;
+
+    void Paint() override;
+
+    // Applies the GIF settings to a GIF picture: plays it (looping continuously) or stops it.
+    void ApplyGifSettings();
+
+protected:
+    bool CanAutoSize(int& NewWidth, int& NewHeight) override;
+    void Resize() override;
+
+private:
+    void PictureChanged(TObject* Sender);
+    void UpdateCache();
+    // Draws the picture into one rectangle of Target at the opacity.
+    void DrawPicture(TBitmap* Target, const TRect& Rect, std::uint8_t Opacity);
+    // The picture as a bitmap: the graphic itself when it is one, else a converted copy kept until
+    // the picture changes.
+    TBitmap* PictureBitmap();
+
+    std::unique_ptr<TPicture> FPicture;
+    bool FIncrementalDisplay = false;
+    bool FTransparent = true;
+    bool FDrawing = false;
+    TDrawMode FDrawMode = TDrawMode::CenterFit;
+    std::unique_ptr<CImageGif> FGifSettings;
+    std::uint8_t FOpacity = 255;
+    bool FSmoothPicure = true;
+    bool FTransparentGraphic = false;
+    int FInflationValue = 0;
+    int FRotationValue = 0;
+    bool FDrawCache = false;
+    std::unique_ptr<TBitmap> FCached;
+    bool FCacheCreated = false;
+    bool FFlipX = false;
+    bool FFlipY = false;
+    std::unique_ptr<TBitmap> FConverted;
+};
+
+// Makes CImage known to form descriptions; part of the start-up sequence.
+void RegisterClasses();
+
+} // namespace Tarn::Visual::Image
