@@ -99,7 +99,6 @@ public:
     ~TUnits()
     {
         Tarn::WindowsRT::AppRegistration::FinalizeAppRegistration();
-        Lumo::ToolTip::FinalizeUnit();
         Lumo::ThemeManager::FinalizeUnit();
         Lumo::UXTheme::FinalizeUnit();
         Tarn::Windows::ThemeApi::FinalizeUnit();

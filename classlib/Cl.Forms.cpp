@@ -48,7 +48,8 @@ const Classes::TClassInfo& TApplication::StaticClassInfo()
     return info;
 }
 
-TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
+TApplication::TApplication(TComponent* AOwner)
+    : TComponent(AOwner), FHints(std::make_unique<HintWindow::THintManager>(nullptr))
 {
     Threads::InitializeMainThread();
     // The title defaults to the program's file name without its extension.
@@ -115,6 +116,7 @@ bool TApplication::ProcessMessage(MSG& msg)
     // Our own window procedures guard their handlers; this catches what a handler called from
     // elsewhere lets through, so one failing message never ends the loop.
     try {
+        FHints->MouseMessage(msg);
         // The focused control sees its keys first (dialog navigation happens there).
         if (!Controls::IsKeyMessage(msg)) {
             TranslateMessage(&msg);
@@ -1038,6 +1040,7 @@ void InitApplication()
 void RegisterClasses()
 {
     TypInfo::RegisterClass(TForm::StaticClassInfo());
+    HintWindow::RegisterClasses();
 }
 
 void DoneApplication()

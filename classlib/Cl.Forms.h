@@ -9,6 +9,7 @@
 #include "Cl.Classes.h"
 #include "Cl.Controls.h"
 #include "Cl.Handles.h"
+#include "Cl.HintWindow.h"
 #include "Cl.TitleBar.h"
 
 #include <windows.h>
@@ -92,6 +93,21 @@ public:
     // An empty function puts the system's MessageBox back.
     static void SetMessageBoxFunction(TMessageBoxFunction function);
 
+    // Hints (see Cl.HintWindow.h): whether they show, their pauses in milliseconds, and the window
+    // class they show in.
+    bool ShowHint() const { return FHints->ShowHint(); }
+    void SetShowHint(bool value) { FHints->SetShowHint(value); }
+    int HintPause() const { return FHints->HintPause(); }
+    void SetHintPause(int value) { FHints->SetHintPause(value); }
+    int HintShortPause() const { return FHints->HintShortPause(); }
+    void SetHintShortPause(int value) { FHints->SetHintShortPause(value); }
+    int HintHidePause() const { return FHints->HintHidePause(); }
+    void SetHintHidePause(int value) { FHints->SetHintHidePause(value); }
+    const TypInfo::TClassInfo& HintWindowClass() const { return FHints->HintWindowClass(); }
+    void SetHintWindowClass(const TypInfo::TClassInfo& value) { FHints->SetHintWindowClass(value); }
+    void CancelHint() { FHints->CancelHint(); }
+    HintWindow::THintManager* Hints() const { return FHints.get(); }
+
     void Notification(TComponent* AComponent, Classes::TOperation Operation) override;
 
 private:
@@ -109,6 +125,7 @@ private:
     TApplication* FPreviousHandlerOwner = nullptr;
     TCustomForm* FMainForm = nullptr;
     bool FShowMainForm = true;
+    std::unique_ptr<HintWindow::THintManager> FHints;
 };
 
 // The open forms, in the order they were opened. A form that is freed leaves the list by itself.

@@ -184,23 +184,42 @@ void TTitleBar::SetEnabled(bool value)
 {
     if (value == FEnabled)
         return;
-    FEnabled = value;
-    if (FControl)
-        FControl->SetVisible(value);
-    UpdateFrame();
+    ChangeKeepingClientSize([&] {
+        FEnabled = value;
+        if (FControl)
+            FControl->SetVisible(value);
+    });
 }
 
 void TTitleBar::SetControl(TCustomTitleBarPanel* value)
 {
     if (value == FControl)
         return;
-    if (FControl)
-        FControl->FTitleBar = nullptr;
-    if (value && value->FTitleBar)
-        value->FTitleBar->SetControl(nullptr);
-    FControl = value;
-    if (FControl)
-        FControl->FTitleBar = this;
+    ChangeKeepingClientSize([&] {
+        if (FControl)
+            FControl->FTitleBar = nullptr;
+        if (value && value->FTitleBar)
+            value->FTitleBar->SetControl(nullptr);
+        FControl = value;
+        if (FControl)
+            FControl->FTitleBar = this;
+    });
+}
+
+void TTitleBar::ChangeKeepingClientSize(const std::function<void()>& Change)
+{
+    const bool wasActive = Active();
+    const bool keep = FForm && !FForm->ComponentState().Contains(Classes::TComponentStateItem::csDestroying);
+    const int width = keep ? FForm->ClientWidth() : 0;
+    const int height = keep ? FForm->ClientHeight() : 0;
+    Change();
+    if (keep && wasActive != Active()) {
+        // The system asks for the frame again; the form keeps the client size it was given.
+        if (FForm->HandleAllocated())
+            SetWindowPos(FForm->Handle(), nullptr, 0, 0, 0, 0,
+                         SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        FForm->SetClientSize(width, height);
+    }
     UpdateFrame();
 }
 
@@ -483,21 +502,7 @@ void TTitleBar::UpdateFrame()
         FGlassFrame->SetTop(Active() ? Height() : 0);
         FGlassFrame->SetEnabled(Active());
     }
-    if (!FForm || FForm->ComponentState().Contains(Classes::TComponentStateItem::csReading) ||
-        FForm->ComponentState().Contains(Classes::TComponentStateItem::csDestroying)) {
-        PlaceControl();
-        return;
-    }
-    if (FForm->HandleAllocated()) {
-        // The system asks for the frame again; the window keeps its client size.
-        RECT client;
-        ::GetClientRect(FForm->Handle(), &client);
-        SetWindowPos(FForm->Handle(), nullptr, 0, 0, 0, 0,
-                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        FForm->SetClientSize(client.right, client.bottom);
-    }
     PlaceControl();
-    FForm->Realign();
 }
 
 void TTitleBar::PlaceControl()

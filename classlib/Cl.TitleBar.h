@@ -170,7 +170,9 @@ public:
 private:
     friend class TCustomTitleBarPanel;
     void SetColor(TColor& field, TColor value);
-    // The frame, the glass and the panel follow the properties; the client size stays.
+    // Runs a change that may turn the bar on or off, keeping the form's client size.
+    void ChangeKeepingClientSize(const std::function<void()>& Change);
+    // The glass and the panel follow the properties.
     void UpdateFrame();
     void PlaceControl();
     void Repaint() const;

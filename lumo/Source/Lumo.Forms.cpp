@@ -297,8 +297,9 @@ void FXCustomForm::UpdateTheme(bool UpdateChildren)
 
     const TColor prevColor = FDestColor;
     const FXThemeType change = prevColor != FDrawColors->BackGround() ? FXThemeType::AppTheme : FXThemeType::Redraw;
-    ToolTip::SetHintWindowClass(ThemeManager->DarkTheme() ? ToolTip::FXDarkTooltip::StaticClassInfo()
-                                                          : ToolTip::FXLightTooltip::StaticClassInfo());
+    if (Application)
+        Application->SetHintWindowClass(ThemeManager->DarkTheme() ? ToolTip::FXDarkTooltip::StaticClassInfo()
+                                                                  : ToolTip::FXLightTooltip::StaticClassInfo());
     FDestColor = FDrawColors->BackGround();
 
     if (Visible() && FAllowThemeChangeAnim) {
@@ -577,8 +578,16 @@ void FXDialogForm::CenterOnParent()
 {
     if (!FParentForm)
         return;
-    SetBounds(FParentForm->Left() + (FParentForm->Width() - Width()) / 2,
-              FParentForm->Top() + (FParentForm->Height() - Height()) / 2, Width(), Height());
+    const int left = FParentForm->Left() + (FParentForm->Width() - Width()) / 2;
+    const int top = FParentForm->Top() + (FParentForm->Height() - Height()) / 2;
+    SetBounds(left, top, Width(), Height());
+    // During a move the fields still hold the place the window comes from.
+    if (HandleAllocated()) {
+        RECT window;
+        GetWindowRect(Handle(), &window);
+        if (window.left != left || window.top != top)
+            SetWindowPos(Handle(), nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 void FXDialogForm::DoShow()

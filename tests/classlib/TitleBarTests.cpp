@@ -3,6 +3,7 @@
 // button and moves it by the caption through the system's own hit test; Alt+Space opens the system
 // menu.
 #include "Cl.ExtCtrls.h"
+#include "Cl.FormReader.h"
 #include "Cl.Forms.h"
 #include "Cl.TitleBar.h"
 
@@ -31,6 +32,7 @@ constexpr COLORREF PressedColor = RGB(90, 200, 90);
 constexpr COLORREF FormColor = RGB(236, 236, 236);
 constexpr COLORREF IconColor = RGB(0, 255, 0);
 constexpr COLORREF BelowColor = RGB(250, 200, 0);
+constexpr COLORREF InactiveColor = RGB(120, 120, 130);
 
 // Steps of input run one per tick of a class-library timer, so they go on while the system runs a
 // modal loop of its own (moving the window, tracking a menu). A step that returns false is tried
@@ -166,10 +168,14 @@ protected:
         Bar->SetButtonForegroundColor(TextColor);
         Bar->SetButtonHoverBackgroundColor(HoverColor);
         Bar->SetButtonPressedBackgroundColor(PressedColor);
+        Bar->SetInactiveBackgroundColor(InactiveColor);
+        Bar->SetButtonInactiveBackgroundColor(InactiveColor);
         Bar->SetControl(Panel);
         Bar->SetEnabled(true);
         Form->Show();
         ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
+        // Off the bar, so no button starts hovered.
+        SyntheticInput::MoveTo(Form->Handle(), POINT{10, Form->ClientHeight() - 5});
     }
     void TearDown() override
     {
@@ -354,7 +360,132 @@ TEST_P(TitleBarTest, AltSpaceOpensTheSystemMenu)
     EXPECT_EQ(Closes, 0);
 }
 
+TEST_P(TitleBarTest, ACustomButtonLeftOfTheCloseButtonTakesItsOwnClick)
+{
+    int clicks = 0;
+    TTitleBarButton* help = Panel->CustomButtons()->Add();
+    help->SetCaption(L"?");
+    help->OnClick = [&](Cl::Classes::TObject* Sender) {
+        EXPECT_EQ(Sender, help);
+        ++clicks;
+    };
+    const RECT close = Bar->ButtonRect(HTCLOSE);
+    const RECT rect = Panel->CustomButtonRect(0);
+    EXPECT_EQ(rect.right, close.left);
+    EXPECT_EQ(rect.right - rect.left, close.right - close.left);
+    EXPECT_LE(Bar->CaptionRect().right, rect.left) << "the caption ends before it";
+    // The panel takes the pointer there itself.
+    const POINT centre = ScreenCentre(rect);
+    EXPECT_EQ(HitTestAt(centre), HTCLIENT);
+    EXPECT_EQ(SendMessageW(Panel->Handle(), WM_NCHITTEST, 0, MAKELPARAM(centre.x, centre.y)), HTCLIENT);
+    const TScreenImage image = CaptureBar();
+    EXPECT_GT(image.CountColor(TextColor, rect, 40), 3) << "the question mark";
+
+    RECT before;
+    GetWindowRect(Form->Handle(), &before);
+    SyntheticInput::Click(GetDesktopWindow(), centre);
+    EXPECT_TRUE(MessagePump::PumpUntil([&] { return clicks == 1 && GetCapture() == nullptr; }));
+    RECT after;
+    GetWindowRect(Form->Handle(), &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(Closes, 0);
+
+    // A hidden button gives its place back to the caption.
+    const int captionRight = Bar->CaptionRect().right;
+    help->SetVisible(false);
+    EXPECT_EQ(Panel->CustomButtonRect(0).right, 0);
+    EXPECT_GT(Bar->CaptionRect().right, captionRight);
+    EXPECT_EQ(HitTestAt(centre), HTCAPTION);
+}
+
+TEST_P(TitleBarTest, AnInactiveFormDrawsTheBarInTheInactiveColours)
+{
+    CaptureBar();
+    EXPECT_TRUE(Bar->FormActive());
+    // Another window of this thread takes the activation.
+    TForm other(nullptr);
+    other.SetPosition(Cl::Forms::TPosition::poDesigned);
+    other.SetBorderStyle(Cl::Forms::TFormBorderStyle::bsNone);
+    other.SetBounds(ScreenDpi::Scaled(60), ScreenDpi::Scaled(400), 100, 60);
+    other.Show();
+    ASSERT_TRUE(SyntheticInput::BringToForeground(other.Handle()));
+    const int middle = Form->ClientWidth() / 2;
+    const TScreenImage image = ScreenCapture::CaptureClientWhen(Form->Handle(), [&](const TScreenImage& i) {
+        return ScreenCapture::ColorsNear(i.Pixel(middle, 1), InactiveColor, 0);
+    });
+    EXPECT_FALSE(Bar->FormActive());
+    EXPECT_TRUE(ColorNear(image.Pixel(middle, 1), InactiveColor));
+    EXPECT_TRUE(ColorNear(image.Pixel(Bar->ButtonRect(HTCLOSE).left + 2, 2), InactiveColor));
+    // And the active colours come back with the activation.
+    ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
+    EXPECT_TRUE(ColorNear(CaptureBar().Pixel(middle, 1), BarColor));
+}
+
+TEST_P(TitleBarTest, WithTheSystemsButtonsThePanelLeavesTheirPlaceToTheGlass)
+{
+    Bar->SetSystemButtons(true);
+    const RECT close = Bar->ButtonRect(HTCLOSE);
+    const POINT inside{close.left + 2, 2};
+    const TScreenImage image = ScreenCapture::CaptureClientWhen(Form->Handle(), [&](const TScreenImage& i) {
+        return ScreenCapture::ColorsNear(i.Pixel(inside.x, inside.y), RGB(0, 0, 0), 0);
+    });
+    // Black is where the glass of the extended frame shows, with the system's buttons on it.
+    EXPECT_EQ(image.CountOtherThan(RGB(0, 0, 0), close), 0);
+    EXPECT_TRUE(ColorNear(image.Pixel(image.Width() / 2, 1), BarColor));
+    EXPECT_EQ(Form->GlassFrame()->Top(), Bar->Height());
+    // The system answers the hit test where it draws the buttons; where it does not (no
+    // composition), the bar's geometry answers, so the buttons keep working.
+    EXPECT_EQ(HitTestAt(ScreenCentre(close)), HTCLOSE);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi96, TitleBarTest, testing::Values(96));
 INSTANTIATE_TEST_SUITE_P(Dpi144, TitleBarTest, testing::Values(144));
+
+} // namespace
+
+namespace {
+
+// A form description with the class library's title-bar panel, as the program's window has one.
+TEST(TitleBarDescription, ReadsThePanelAndTheBarAndKeepsTheDesignedClientSize)
+{
+    Cl::Forms::InitApplication();
+    Cl::TitleBar::RegisterClasses();
+    TForm form(nullptr);
+    Cl::FormReader::ReadComponentText(LR"(object TitledForm: TForm
+  BorderStyle = bsSingle
+  BorderIcons = [biSystemMenu]
+  Caption = 'Read from a description'
+  ClientWidth = 734
+  ClientHeight = 461
+  CustomTitleBar.Control = TitleBarPanel1
+  CustomTitleBar.Enabled = True
+  CustomTitleBar.Height = 22
+  CustomTitleBar.SystemHeight = False
+  CustomTitleBar.SystemColors = False
+  CustomTitleBar.BackgroundColor = 1334302
+  object TitleBarPanel1: TTitleBarPanel
+    Left = 0
+    Top = 0
+    Width = 734
+    Height = 22
+  end
+end
+)",
+                                      &form);
+    TTitleBar* bar = form.CustomTitleBar();
+    ASSERT_NE(bar->Control(), nullptr);
+    EXPECT_EQ(bar->Control()->Name(), L"TitleBarPanel1");
+    EXPECT_EQ(bar->Control()->TitleBar(), bar);
+    EXPECT_TRUE(bar->Active());
+    EXPECT_EQ(bar->Height(), 22);
+    EXPECT_EQ(bar->BackgroundColor(), 1334302);
+    EXPECT_EQ(bar->Control()->CustomButtons()->Count(), 0);
+    // The client area holds the bar's rows: the size designed is the size the window gets.
+    EXPECT_EQ(form.ClientWidth(), 734);
+    EXPECT_EQ(form.ClientHeight(), 461);
+    EXPECT_TRUE(form.GlassFrame()->Enabled());
+    EXPECT_EQ(form.GlassFrame()->Top(), 22);
+}
 
 } // namespace
