@@ -677,10 +677,13 @@ void FXPopupComponent::WindowKeyDown(WORD Key)
         break;
     case VK_ESCAPE:
         CloseMenu(false);
+        ReturnFocusToParent();
         break;
     case VK_LEFT:
-        if (FParentPopup)
+        if (FParentPopup) {
             CloseMenu(false);
+            ReturnFocusToParent();
+        }
         break;
     case VK_UP:
     case VK_DOWN:
@@ -694,6 +697,13 @@ void FXPopupComponent::WindowKeyDown(WORD Key)
     default:
         break;
     }
+}
+
+void FXPopupComponent::ReturnFocusToParent()
+{
+    // The keys go on to the menu the submenu came from, not to whatever window the system picks.
+    if (FParentPopup && FParentPopup->IsOpen())
+        SetForegroundWindow(FParentPopup->FForm->Handle());
 }
 
 void FXPopupComponent::WindowActivated()

@@ -217,6 +217,7 @@ protected:
     void WindowMouseUp();
     void WindowKeyDown(WORD Key);
     void WindowActivated();
+    void ReturnFocusToParent();
     void WindowDeactivated();
     // The item's index in Items of the next item (Direction 1) or previous one (-1) from the
     // highlight that is not a separator; the highlight itself when there is none.

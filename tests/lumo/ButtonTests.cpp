@@ -58,15 +58,15 @@ protected:
 
 void PostMove(HWND Window, POINT At)
 {
-    PostMessageW(Window, WM_MOUSEMOVE, 0, MAKELPARAM(At.x, At.y));
+    PostPointer(Window, WM_MOUSEMOVE, 0, At);
     ControlTests::Pump();
 }
 
 void PostClick(HWND Window, POINT At)
 {
     PostMove(Window, At);
-    PostMessageW(Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(At.x, At.y));
-    PostMessageW(Window, WM_LBUTTONUP, 0, MAKELPARAM(At.x, At.y));
+    PostPointer(Window, WM_LBUTTONDOWN, MK_LBUTTON, At);
+    PostPointer(Window, WM_LBUTTONUP, 0, At);
     ControlTests::Pump();
 }
 
@@ -255,12 +255,14 @@ TEST_F(ButtonFixture, StateChangeEasesFromThePreviousColour)
         frames.push_back(Cl::Graphics::RedOf(button->Buffer()->Pixels(FillPoint.x, FillPoint.y)));
     });
 
-    PostMove(button->Handle(), FillPoint);
+    // The state set directly: a pointer posted into the window would leave again at once, since
+    // the real one is elsewhere.
+    button->SetInteractionState(FXControlState::Hover);
     Settle(button);
     ASSERT_EQ(button->InteractionState(), FXControlState::Hover);
     const std::vector<int> steps{25, 51, 76, 102, 127, 153, 178, 204, 229, 255};
-    auto first = std::search(frames.begin(), frames.end(), steps.begin(), steps.end());
-    EXPECT_NE(first, frames.end()) << testing::PrintToString(frames);
+    EXPECT_TRUE(std::search(frames.begin(), frames.end(), steps.begin(), steps.end()) != frames.end())
+        << testing::PrintToString(frames);
     EXPECT_EQ(frames.back(), 255);
     EXPECT_EQ(FillOf(button), 0xFFFFFF);
 
@@ -269,7 +271,7 @@ TEST_F(ButtonFixture, StateChangeEasesFromThePreviousColour)
     button->SetInteractionState(FXControlState::None);
     Settle(button);
     const std::vector<int> back{230, 204, 179, 153, 128, 102, 77, 51, 26, 0};
-    EXPECT_NE(std::search(frames.begin(), frames.end(), back.begin(), back.end()), frames.end())
+    EXPECT_TRUE(std::search(frames.begin(), frames.end(), back.begin(), back.end()) != frames.end())
         << testing::PrintToString(frames);
     EXPECT_EQ(FillOf(button), 0x000000);
 }

@@ -75,10 +75,10 @@ protected:
     static void PostClick(FXCheckBox* Box)
     {
         const HWND window = Box->Handle();
-        PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+        PostPointer(window, WM_MOUSEMOVE, 0, POINT{10, 10});
         ControlTests::Pump();
-        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-        PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        PostPointer(window, WM_LBUTTONDOWN, MK_LBUTTON, POINT{10, 10});
+        PostPointer(window, WM_LBUTTONUP, 0, POINT{10, 10});
         ControlTests::Pump();
     }
 

@@ -73,6 +73,16 @@ inline TScreenImage SideBySide(const std::vector<TScreenImage>& Images)
     return TScreenImage(width, height, std::move(pixels));
 }
 
+// A mouse message posted to a control, with the real pointer put where the message says, so that
+// the system's own tracking agrees with it. Only for tests that hold the screen.
+inline void PostPointer(HWND Window, UINT Message, WPARAM Keys, POINT At)
+{
+    POINT onScreen = At;
+    ClientToScreen(Window, &onScreen);
+    SetCursorPos(onScreen.x, onScreen.y);
+    PostMessageW(Window, Message, Keys, MAKELPARAM(At.x, At.y));
+}
+
 // The pointer is one for every test on the display, and a pointer resting on a control hovers it:
 // each test holds the screen for itself (and, once it shows its form, the control tests' corner)
 // and starts with the pointer far from its form.
@@ -86,6 +96,8 @@ protected:
     }
     void TearDown() override
     {
+        // The next test in the corner finds no pointer resting on its form.
+        ParkPointerOffTheForm();
         // Animations still on their way finish on the stand-in clock before it goes.
         ControlTests::Pump();
         ControlFixture::TearDown();
@@ -98,6 +110,13 @@ protected:
     void ShowFormOnScreen()
     {
         ControlFixture::ShowFormOnScreen();
+        ParkPointerOffTheForm();
+    }
+
+    void ParkPointerOffTheForm()
+    {
+        if (Form == nullptr || !Form->HandleAllocated() || !IsWindowVisible(Form->Handle()))
+            return;
         POINT pointer{};
         GetCursorPos(&pointer);
         RECT form{};

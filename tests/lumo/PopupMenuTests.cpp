@@ -534,6 +534,8 @@ TEST_F(PopupMenuFixture, RightOpensASubmenuAndLeftClosesIt)
     Key(more, VK_LEFT);
     EXPECT_FALSE(more->IsOpen());
     EXPECT_TRUE(Menu->IsOpen());
+    // The keys are the parent menu's again.
+    EXPECT_TRUE(MessagePump::PumpUntil([&] { return GetForegroundWindow() == Window(Menu); }));
     Key(Menu, VK_LEFT);
     EXPECT_TRUE(Menu->IsOpen());
 }
