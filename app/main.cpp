@@ -77,6 +77,8 @@ public:
         Lumo::UXTheme::InitializeUnit();
         // Reads the system's app theme and accent colour, and brings up the application object.
         Lumo::ThemeManager::InitializeUnit();
+        // The error dialog's Halt ends the process with the exit code the uninstall has set.
+        Lumo::ThemeManager::HaltExitCode = [] { return static_cast<UINT>(App::ExitCode); };
         Lumo::Animation::Component::RegisterAnimationComponents();
         Lumo::Layouts::RegisterClasses();
         Lumo::Panels::RegisterClasses();
