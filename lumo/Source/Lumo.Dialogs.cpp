@@ -441,7 +441,8 @@ SIZE FXHeaderedDialog::GetHeaderSize()
         }
         if (width != size.cx)
             size.cx = std::min(width, MaximumContentWidth);
-        size.cy += measure(width);
+        // Measured at the width the text box gets: the steps may overshoot the limit.
+        size.cy += measure(size.cx);
     }
     size.cy += 25;
     return size;

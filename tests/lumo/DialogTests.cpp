@@ -282,7 +282,8 @@ TEST_F(DialogScreenTest, LongTextWidensTheDialogUntilItIsNoTallerThanAThirdOfIts
         dialog.Execute();
         ASSERT_TRUE(script.Done());
         // Wider in 50-pixel steps from the width of the one button's row (130), up to 1000.
-        EXPECT_EQ((seen.ContentWidth - 130) % 50, 0) << seen.ContentWidth;
+        if (seen.ContentWidth < 1000)
+            EXPECT_EQ((seen.ContentWidth - 130) % 50, 0) << seen.ContentWidth;
         EXPECT_LE(seen.ContentWidth, 1000);
         EXPECT_EQ(seen.TextWidth, seen.ContentWidth);
         const int height = seen.Lines * seen.LineHeight;
@@ -302,7 +303,9 @@ TEST_F(DialogScreenTest, LongTextWidensTheDialogUntilItIsNoTallerThanAThirdOfIts
                       narrower / 3.0);
         }
         // The whole text lies above the buttons.
-        EXPECT_LE(seen.TextBounds.bottom, seen.PanelTop);
+        EXPECT_LE(seen.TextBounds.bottom, seen.PanelTop)
+            << "lines " << seen.Lines << " x " << seen.LineHeight << " box " << seen.TextBounds.top << "-"
+            << seen.TextBounds.bottom << " client " << seen.ClientHeight;
     }
 }
 
