@@ -648,3 +648,52 @@ TEST_F(DialogScreenTest, ErrorDialogHaltEndsTheProcessWithTheExitCodeInForceOnly
         EXPECT_EQ(code, exitCode) << Cl::SysUtils::Utf8FromWide(answer);
     }
 }
+
+// ---- both themes ----------------------------------------------------------------------------------------
+
+// Also the pictures of the documentation: tools/docs-screenshots.sh copies them into docs/.
+TEST_F(DialogScreenTest, TheDialogAndTheErrorDialogTakeTheLightAndTheDarkTheme)
+{
+    for (bool dark : {false, true}) {
+        ThemeManager->SetDarkThemeMode(dark ? Lumo::Types::FXDarkSetting::ForceDark
+                                            : Lumo::Types::FXDarkSetting::ForceLight);
+        const std::wstring theme = dark ? L"dark" : L"light";
+        const COLORREF ground = ThemeManager->SystemColor->BackGroundInterior();
+        const auto capture = [&](FXDialogComponentForm* form, const std::wstring& name) {
+            MessagePump::PaintNow(form->Handle());
+            const auto shot = ScreenCapture::CaptureClientWhen(form->Handle(), [&](const ScreenCapture::TScreenImage& s) {
+                return ScreenCapture::ColorsNear(s.Pixel(s.Width() - 5, 40), ground, 4) &&
+                       s.CountOtherThan(ground, RECT{0, 36, s.Width(), s.Height() - 56}, 60) > 50;
+            });
+            SaveScreenshot(ScreenCapture::CaptureWindow(form->Handle()), name);
+            return shot;
+        };
+
+        FXModalDialog dialog;
+        dialog.SetTitle(L"Remove Quills Ondaline?");
+        dialog.SetText(L"The application, its shortcuts and its data folder will be removed from this computer.");
+        dialog.SetButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo});
+        ScreenCapture::TScreenImage shot;
+        FXDialogComponentForm* form = nullptr;
+        TInputScript script({WhenShown(form), Step([&] {
+                                 shot = capture(form, L"Docs-dialog-" + theme);
+                                 ButtonNamed(form, L"No")->Click();
+                             })});
+        EXPECT_EQ(dialog.Execute(), Cl::Forms::mrNo);
+        ASSERT_TRUE(script.Done());
+        EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(shot.Width() - 5, 40), ground, 4)) << "theme " << dark;
+        // The text is drawn in the theme's foreground: light on dark, dark on light.
+        const RECT ink = shot.InkBounds(ground, RECT{0, 36, shot.Width(), shot.Height() - 56}, 60);
+        ASSERT_LT(ink.left, ink.right);
+        EXPECT_GT(shot.CountColor(ThemeManager->SystemColor->ForeGround(), ink, 40), 20) << "theme " << dark;
+
+        TInputScript errorScript({WhenShown(form), Step([&] {
+                                      shot = capture(form, L"Docs-error-dialog-" + theme);
+                                      ButtonNamed(form, L"Close")->Click();
+                                  })});
+        ThemeManager->ShowException(Cl::SysUtils::Exception(L"Access to the folder \"C:\\Program Files\\Quills "
+                                                            L"Ondaline\" was denied."));
+        ASSERT_TRUE(errorScript.Done());
+        EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(shot.Width() - 5, 40), ground, 4)) << "theme " << dark;
+    }
+}
