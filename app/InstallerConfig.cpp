@@ -10,8 +10,8 @@
 #include "Cl.SysUtils.h"
 #include "Lumo.Dialogs.h"
 #include "Tarn.Console.h"
-#include "Tarn.GDI.h"
 #include "Tarn.Files.h"
+#include "Tarn.GDI.h"
 #include "Tarn.Registry.h"
 #include "Tarn.WindowsRT.AppRegistration.h"
 

@@ -107,8 +107,7 @@ FXDialogComponentForm::FXDialogComponentForm(Cl::Classes::TComponent* AOwner, FX
 {
 }
 
-void FXDialogComponentForm::MouseDown(Cl::Controls::TMouseButton Button, Cl::Controls::TShiftState Shift, int X,
-                                      int Y)
+void FXDialogComponentForm::MouseDown(Cl::Controls::TMouseButton Button, Cl::Controls::TShiftState Shift, int X, int Y)
 {
     FXDialogForm::MouseDown(Button, Shift, X, Y);
     if (Button != Cl::Controls::TMouseButton::mbLeft || !HandleAllocated())
@@ -261,7 +260,7 @@ void FXButtonedDialog::AddButton(const std::wstring& Text, const std::wstring& F
                                  std::int32_t Tag)
 {
     ArrayHelpers::TArrayUtils<FXDialogButtonInfo>::AddValue(FXDialogButtonInfo{Text, FontIcon, Highlighed, Tag},
-                                                           FButtons);
+                                                            FButtons);
 }
 
 void FXButtonedDialog::RemoveButton(int Index)

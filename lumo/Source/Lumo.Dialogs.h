@@ -38,7 +38,15 @@ using Types::FXLayout;
 
 enum class FXDialogKind { None, Information, Error, Question, Success, Warning, Star };
 
-enum class FXDialogFlag { ParentCenter, ParentSmoke, AllowMove, MoveParent, ScreenCenter, GetParentActive, GetParentMain };
+enum class FXDialogFlag {
+    ParentCenter,
+    ParentSmoke,
+    AllowMove,
+    MoveParent,
+    ScreenCenter,
+    GetParentActive,
+    GetParentMain
+};
 using FXDialogFlags = Cl::TSet<FXDialogFlag>;
 
 struct FXDialogButtonInfo {
@@ -50,7 +58,20 @@ struct FXDialogButtonInfo {
 };
 
 // The standard message buttons, in the order of their bits in a button set.
-enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
+enum class TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
+};
 using TMsgDlgButtons = Cl::TSet<TMsgDlgBtn>;
 constexpr int MsgDlgBtnCount = 12;
 using TButtonLabelsArray = std::array<std::wstring, MsgDlgBtnCount>;

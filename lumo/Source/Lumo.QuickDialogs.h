@@ -12,6 +12,7 @@ namespace Lumo::QuickDialogs {
 Cl::Forms::TCustomForm* GetActiveVisibleForm();
 
 // A modal dialog over the active visible form; answers the modal result of the pressed button.
-Cl::Forms::TModalResult OpenDialog(const std::wstring& Title, const std::wstring& Text, Dialogs::TMsgDlgButtons Buttons);
+Cl::Forms::TModalResult OpenDialog(const std::wstring& Title, const std::wstring& Text,
+                                   Dialogs::TMsgDlgButtons Buttons);
 
 } // namespace Lumo::QuickDialogs

@@ -12,8 +12,8 @@
 #include "Lumo.TextBox.h"
 
 #include "FormTestSupport.h"
-#include "ScreenDpi.h"
 #include "Scratch.h"
+#include "ScreenDpi.h"
 #include "SyntheticInput.h"
 
 #include <gtest/gtest.h>
@@ -174,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
     Dpi96, DialogButtons,
     testing::Values(TPlacementCase{"Ok", {TMsgDlgBtn::mbOK}, {L"Ok"}, L"Ok", L"Ok", 1},
                     TPlacementCase{"YesNo", {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, {L"No", L"Yes"}, L"Yes", L"No", 7},
-                    TPlacementCase{"NoCancel", {TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}, {L"Cancel", L"No"}, L"",
-                                   L"Cancel", 2},
+                    TPlacementCase{
+                        "NoCancel", {TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}, {L"Cancel", L"No"}, L"", L"Cancel", 2},
                     TPlacementCase{"RetryAbortIgnore",
                                    {TMsgDlgBtn::mbAbort, TMsgDlgBtn::mbRetry, TMsgDlgBtn::mbIgnore},
                                    {L"Ignore", L"Retry", L"Abort"},
@@ -262,23 +262,23 @@ TEST_F(DialogScreenTest, LongTextWidensTheDialogUntilItIsNoTallerThanAThirdOfIts
         dialog.SetText(body);
         TSeen seen;
         FXDialogComponentForm* form = nullptr;
-        TInputScript script({WhenShown(form), Step([&] {
-                                 auto boxes = ControlsOf<Lumo::TextBox::FXTextBox>(form);
-                                 ASSERT_EQ(boxes.size(), 2u);
-                                 auto* box = boxes[1];
-                                 seen.ContentWidth = form->ClientWidth() - 2 * 20;
-                                 seen.TextWidth = box->Width();
-                                 Cl::Graphics::TBitmap scratch(1, 1);
-                                 scratch.Canvas()->Font()->Assign(dialog.TextFont());
-                                 seen.LineHeight = scratch.Canvas()->TextHeight(L"Abc.");
-                                 seen.Lines = static_cast<int>(
-                                     Lumo::Graphics::WrapTextLines(scratch.Canvas(), body, RECT{0, 0, box->Width(), 0})
-                                         .size());
-                                 seen.TextBounds = box->BoundsRect();
-                                 seen.ClientHeight = form->ClientHeight();
-                                 seen.PanelTop = dialog.PanelOfButtons()->Top();
-                                 form->Close();
-                             })});
+        TInputScript script(
+            {WhenShown(form), Step([&] {
+                 auto boxes = ControlsOf<Lumo::TextBox::FXTextBox>(form);
+                 ASSERT_EQ(boxes.size(), 2u);
+                 auto* box = boxes[1];
+                 seen.ContentWidth = form->ClientWidth() - 2 * 20;
+                 seen.TextWidth = box->Width();
+                 Cl::Graphics::TBitmap scratch(1, 1);
+                 scratch.Canvas()->Font()->Assign(dialog.TextFont());
+                 seen.LineHeight = scratch.Canvas()->TextHeight(L"Abc.");
+                 seen.Lines = static_cast<int>(
+                     Lumo::Graphics::WrapTextLines(scratch.Canvas(), body, RECT{0, 0, box->Width(), 0}).size());
+                 seen.TextBounds = box->BoundsRect();
+                 seen.ClientHeight = form->ClientHeight();
+                 seen.PanelTop = dialog.PanelOfButtons()->Top();
+                 form->Close();
+             })});
         dialog.Execute();
         ASSERT_TRUE(script.Done());
         // Wider in 50-pixel steps from the width of the one button's row (130), up to 1000.
@@ -297,8 +297,8 @@ TEST_F(DialogScreenTest, LongTextWidensTheDialogUntilItIsNoTallerThanAThirdOfIts
         scratch.Canvas()->Font()->Assign(dialog.TextFont());
         const int narrower = seen.ContentWidth - 50;
         if (seen.ContentWidth > 430) {
-            EXPECT_GT(static_cast<int>(Lumo::Graphics::WrapTextLines(scratch.Canvas(), body, RECT{0, 0, narrower, 0})
-                                           .size()) *
+            EXPECT_GT(static_cast<int>(
+                          Lumo::Graphics::WrapTextLines(scratch.Canvas(), body, RECT{0, 0, narrower, 0}).size()) *
                           seen.LineHeight,
                       narrower / 3.0);
         }
@@ -381,7 +381,8 @@ TEST_F(DialogScreenTest, DialogSizedToItsTextIsCentredOnItsDimmedParentWhichLigh
     parent.SetBounds(150, 120, 800, 560);
     parent.Show();
     const POINT corner = parent.ClientToScreen(POINT{15, parent.ClientHeight() - 15});
-    ASSERT_TRUE(PumpApplicationUntil([&] { return ScreenCapture::ColorsNear(ScreenPixel(corner), parent.Color(), 6); }));
+    ASSERT_TRUE(
+        PumpApplicationUntil([&] { return ScreenCapture::ColorsNear(ScreenPixel(corner), parent.Color(), 6); }));
     const COLORREF before = ScreenPixel(corner);
 
     FXModalDialog dialog(&parent);
@@ -392,33 +393,33 @@ TEST_F(DialogScreenTest, DialogSizedToItsTextIsCentredOnItsDimmedParentWhichLigh
     COLORREF dimmed = 0;
     bool smokeShown = false;
     FXDialogComponentForm* form = nullptr;
-    TInputScript script({WhenShown(form),
-                         [&] {
-                             // Once the text has been drawn.
-                             MessagePump::PaintNow(form->Handle());
-                             const auto shot = ScreenCapture::CaptureClient(form->Handle());
-                             const RECT textArea{0, form->GetTitlebarHeight(), shot.Width(),
-                                                 dialog.PanelOfButtons()->Top()};
-                             inkInClient = shot.InkBounds(form->Color(), textArea, 40);
-                             return inkInClient.right > inkInClient.left;
-                         },
-                         Step([&] {
-                             MessagePump::PaintNow(parent.SmokeForm()->Handle());
-                             smokeShown = parent.SmokeForm()->Visible();
-                             dimmed = ScreenPixel(corner);
-                             GetWindowRect(parent.Handle(), &parentRect);
-                             GetWindowRect(form->Handle(), &dialogRect);
-                             SaveScreenshot(ScreenCapture::CaptureScreen(parentRect), L"Dialog-over-dimmed-parent");
-                             ButtonNamed(form, L"Yes")->Click();
-                         })});
+    TInputScript script(
+        {WhenShown(form),
+         [&] {
+             // Once the text has been drawn.
+             MessagePump::PaintNow(form->Handle());
+             const auto shot = ScreenCapture::CaptureClient(form->Handle());
+             const RECT textArea{0, form->GetTitlebarHeight(), shot.Width(), dialog.PanelOfButtons()->Top()};
+             inkInClient = shot.InkBounds(form->Color(), textArea, 40);
+             return inkInClient.right > inkInClient.left;
+         },
+         Step([&] {
+             MessagePump::PaintNow(parent.SmokeForm()->Handle());
+             smokeShown = parent.SmokeForm()->Visible();
+             dimmed = ScreenPixel(corner);
+             GetWindowRect(parent.Handle(), &parentRect);
+             GetWindowRect(form->Handle(), &dialogRect);
+             SaveScreenshot(ScreenCapture::CaptureScreen(parentRect), L"Dialog-over-dimmed-parent");
+             ButtonNamed(form, L"Yes")->Click();
+         })});
     EXPECT_EQ(dialog.Execute(), Cl::Forms::mrYes);
     ASSERT_TRUE(script.Done());
 
     // Centred on the parent.
-    EXPECT_EQ(dialogRect.left, parentRect.left + ((parentRect.right - parentRect.left) -
-                                                  (dialogRect.right - dialogRect.left)) / 2);
-    EXPECT_EQ(dialogRect.top, parentRect.top + ((parentRect.bottom - parentRect.top) -
-                                                (dialogRect.bottom - dialogRect.top)) / 2);
+    EXPECT_EQ(dialogRect.left,
+              parentRect.left + ((parentRect.right - parentRect.left) - (dialogRect.right - dialogRect.left)) / 2);
+    EXPECT_EQ(dialogRect.top,
+              parentRect.top + ((parentRect.bottom - parentRect.top) - (dialogRect.bottom - dialogRect.top)) / 2);
     // The text fits in one line at the smallest width: the text's ink starts at the content's left
     // edge and ends inside the 400 pixels of content.
     EXPECT_GE(inkInClient.left, 20);
@@ -430,8 +431,7 @@ TEST_F(DialogScreenTest, DialogSizedToItsTextIsCentredOnItsDimmedParentWhichLigh
               (GetRValue(before) + GetGValue(before) + GetBValue(before)) / 2)
         << ScreenCapture::ColorText(dimmed);
     // And light again after.
-    EXPECT_TRUE(MessagePump::PumpUntil([&] { return ScreenCapture::ColorsNear(ScreenPixel(corner), before, 6); },
-                                       3000))
+    EXPECT_TRUE(MessagePump::PumpUntil([&] { return ScreenCapture::ColorsNear(ScreenPixel(corner), before, 6); }, 3000))
         << ScreenCapture::ColorText(ScreenPixel(corner));
     EXPECT_FALSE(parent.SmokeEffect());
 }
@@ -517,8 +517,7 @@ TEST_F(DialogScreenTest, ErrorFromATimerShowsTheErrorDialogWhoseCopyPutsTheMessa
     std::wstring title, text;
     Lumo::Types::FXStandardIconType kind = Lumo::Types::FXStandardIconType::None;
     FXDialogComponentForm* form = nullptr;
-    TInputScript script({WhenShown(form), [&] { return SyntheticInput::BringToForeground(form->Handle()); },
-                         Step([&] {
+    TInputScript script({WhenShown(form), [&] { return SyntheticInput::BringToForeground(form->Handle()); }, Step([&] {
                              // Right to left: the first of the list is the rightmost.
                              for (FXButton* button : ButtonsLeftToRight(form)) {
                                  buttons.insert(buttons.begin(), button->Text());
@@ -575,11 +574,11 @@ TEST_F(DialogScreenTest, ErrorDialogClosesByCloseEscapeAndItsCloseBoxAndWithoutH
         Cl::Clipbrd::Clipboard()->SetAsText(L"untouched");
         std::vector<std::wstring> buttons;
         FXDialogComponentForm* form = nullptr;
-        TInputScript script({WhenShown(form), [&] { return SyntheticInput::BringToForeground(form->Handle()); },
-                             Step([&] {
-                                 buttons = Texts(ButtonsLeftToRight(form));
-                                 c.Dismiss(form);
-                             })});
+        TInputScript script(
+            {WhenShown(form), [&] { return SyntheticInput::BringToForeground(form->Handle()); }, Step([&] {
+                 buttons = Texts(ButtonsLeftToRight(form));
+                 c.Dismiss(form);
+             })});
         TFailingTimer failing(L"Failure");
         EXPECT_TRUE(RunUntilDialogDone(script)) << c.Name;
         EXPECT_EQ(buttons.size(), c.Halt ? 3u : 2u) << c.Name;
@@ -600,8 +599,7 @@ TEST(DialogHaltChild, HaltsWhenAnswered)
     Lumo::ThemeManager::HaltExitCode = [] { return 42u; };
     int dialogs = 0;
     FXDialogComponentForm* form = nullptr;
-    TInputScript script({WhenShown(form), [&] { return SyntheticInput::BringToForeground(form->Handle()); },
-                         Step([&] {
+    TInputScript script({WhenShown(form), [&] { return SyntheticInput::BringToForeground(form->Handle()); }, Step([&] {
                              ++dialogs;
                              FXButton* halt = ButtonNamed(form, L"Halt");
                              SyntheticInput::Click(halt->Handle(), POINT{halt->Width() / 2, halt->Height() / 2});
@@ -636,7 +634,8 @@ TEST_F(DialogScreenTest, ErrorDialogHaltEndsTheProcessWithTheExitCodeInForceOnly
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION info{};
-        ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+        ASSERT_TRUE(
+            CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
         SetEnvironmentVariableW(L"DIALOG_HALT_ANSWER", nullptr);
         Cl::Handles::TKernelHandle process(info.hProcess), thread(info.hThread);
         const bool ended = WaitForSingleObject(process.Get(), 60000) == WAIT_OBJECT_0;
@@ -661,10 +660,11 @@ TEST_F(DialogScreenTest, TheDialogAndTheErrorDialogTakeTheLightAndTheDarkTheme)
         const COLORREF ground = ThemeManager->SystemColor->BackGroundInterior();
         const auto capture = [&](FXDialogComponentForm* form, const std::wstring& name) {
             MessagePump::PaintNow(form->Handle());
-            const auto shot = ScreenCapture::CaptureClientWhen(form->Handle(), [&](const ScreenCapture::TScreenImage& s) {
-                return ScreenCapture::ColorsNear(s.Pixel(s.Width() - 5, 40), ground, 4) &&
-                       s.CountOtherThan(ground, RECT{0, 36, s.Width(), s.Height() - 56}, 60) > 50;
-            });
+            const auto shot =
+                ScreenCapture::CaptureClientWhen(form->Handle(), [&](const ScreenCapture::TScreenImage& s) {
+                    return ScreenCapture::ColorsNear(s.Pixel(s.Width() - 5, 40), ground, 4) &&
+                           s.CountOtherThan(ground, RECT{0, 36, s.Width(), s.Height() - 56}, 60) > 50;
+                });
             SaveScreenshot(ScreenCapture::CaptureWindow(form->Handle()), name);
             return shot;
         };
