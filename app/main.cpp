@@ -15,9 +15,11 @@
 #include "Lumo.Forms.h"
 #include "Lumo.IconView.h"
 #include "Lumo.Layouts.h"
+#include "Lumo.Lists.h"
 #include "Lumo.Panels.h"
 #include "Lumo.PopupMenu.h"
 #include "Lumo.Progress.h"
+#include "Lumo.Scrollbar.h"
 #include "Lumo.StandardIcons.h"
 #include "Lumo.TextBox.h"
 #include "Lumo.ThemeManager.h"
@@ -82,18 +84,20 @@ public:
         Lumo::Animation::Component::RegisterAnimationComponents();
         Lumo::Layouts::RegisterClasses();
         Lumo::Panels::RegisterClasses();
+        Lumo::Scrollbar::RegisterClasses();
+        Lumo::Lists::RegisterClasses();
         Lumo::TextBox::RegisterClasses();
-        Lumo::ToolTip::RegisterClasses();
-        Lumo::TitlebarPanel::RegisterClasses();
-        Lumo::Forms::RegisterClasses();
-        Lumo::Button::RegisterClasses();
-        Lumo::Checkbox::RegisterClasses();
-        Lumo::BlurMaterial::RegisterClasses();
-        Lumo::PopupMenu::RegisterClasses();
         Lumo::Progress::RegisterClasses();
         Lumo::IconView::RegisterClasses();
         Lumo::StandardIcons::RegisterClasses();
         Tarn::Visual::Image::RegisterClasses();
+        Lumo::Button::RegisterClasses();
+        Lumo::Checkbox::RegisterClasses();
+        Lumo::BlurMaterial::RegisterClasses();
+        Lumo::PopupMenu::RegisterClasses();
+        Lumo::ToolTip::RegisterClasses();
+        Lumo::TitlebarPanel::RegisterClasses();
+        Lumo::Forms::RegisterClasses();
         Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
     }
     TUnits(const TUnits&) = delete;

@@ -478,6 +478,9 @@ void TControl::WndProc(TMessage& Message)
     case CM_PARENTFONTCHANGED:
         CMParentFontChanged(Message);
         break;
+    case CM_SHOWHINTCHANGED:
+        CMShowHintChanged(Message);
+        break;
     case CM_PARENTSHOWHINTCHANGED:
         CMParentShowHintChanged(Message);
         break;
@@ -677,6 +680,11 @@ void TControl::CMParentFontChanged(TMessage& Message)
     FParentFont = true;
 }
 
+void TControl::CMShowHintChanged(TMessage& Message)
+{
+    (void)Message;
+}
+
 void TControl::CMParentShowHintChanged(TMessage& Message)
 {
     (void)Message;
@@ -861,10 +869,16 @@ void TControl::ScaleMetrics(int M, int D)
 {
     FMargins->SetBounds(MulDiv(FMargins->Left(), M, D), MulDiv(FMargins->Top(), M, D), MulDiv(FMargins->Right(), M, D),
                         MulDiv(FMargins->Bottom(), M, D));
+    // The limits take effect with the scaled bounds that follow. Applied one by one to the bounds not
+    // yet scaled, a raised minimum would first grow the control, and the scaling would then grow it
+    // once more.
+    auto onChange = std::move(FConstraints->OnChange);
+    FConstraints->OnChange = nullptr;
     FConstraints->SetMaxWidth(MulDiv(FConstraints->MaxWidth(), M, D));
     FConstraints->SetMaxHeight(MulDiv(FConstraints->MaxHeight(), M, D));
     FConstraints->SetMinWidth(MulDiv(FConstraints->MinWidth(), M, D));
     FConstraints->SetMinHeight(MulDiv(FConstraints->MinHeight(), M, D));
+    FConstraints->OnChange = std::move(onChange);
     // A font that follows the parent's arrives scaled from there.
     if (!FParentFont) {
         FFont->SetHeight(MulDiv(FFont->Height(), M, D));

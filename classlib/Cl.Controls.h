@@ -488,6 +488,7 @@ protected:
     virtual void CMFontChanged(TMessage& Message);
     virtual void CMParentColorChanged(TMessage& Message);
     virtual void CMParentFontChanged(TMessage& Message);
+    virtual void CMShowHintChanged(TMessage& Message);
     virtual void CMParentShowHintChanged(TMessage& Message);
     virtual void CMTextChanged(TMessage& Message);
     // Mouse messages, in client coordinates of this control.

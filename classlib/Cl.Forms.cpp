@@ -518,7 +518,10 @@ void TCustomForm::CreateWnd()
     TWinControl::CreateWnd();
     if (FIcon)
         SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FIcon));
-    UpdateLayeredAttributes();
+    // A descendant may make its window layered by its own parameters and attributes: the form
+    // touches them only for its own properties.
+    if (FAlphaBlend || FTransparentColor)
+        UpdateLayeredAttributes(false);
     FCustomTitleBar->FormWindowCreated();
     // The system may have chosen the place (CW_USEDEFAULT) or changed the size.
     UpdateBounds();
@@ -568,13 +571,13 @@ void TCustomForm::AdjustClientRect(TRect& Rect)
         Rect.top = std::min(Rect.top + FGlassFrame->Top(), Rect.bottom);
 }
 
-void TCustomForm::UpdateLayeredAttributes()
+void TCustomForm::UpdateLayeredAttributes(bool WasLayered)
 {
     if (!HandleAllocated())
         return;
     const LONG_PTR exStyle = GetWindowLongPtrW(Handle(), GWL_EXSTYLE);
     if (!FAlphaBlend && !FTransparentColor) {
-        if (exStyle & WS_EX_LAYERED) {
+        if (WasLayered && (exStyle & WS_EX_LAYERED)) {
             SetWindowLongPtrW(Handle(), GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
             // A window that stops being layered must be drawn again by itself.
             RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
@@ -592,32 +595,36 @@ void TCustomForm::SetAlphaBlend(bool value)
 {
     if (value == FAlphaBlend)
         return;
+    const bool wasLayered = FAlphaBlend || FTransparentColor;
     FAlphaBlend = value;
-    UpdateLayeredAttributes();
+    UpdateLayeredAttributes(wasLayered);
 }
 
 void TCustomForm::SetAlphaBlendValue(std::uint8_t value)
 {
     if (value == FAlphaBlendValue)
         return;
+    const bool wasLayered = FAlphaBlend || FTransparentColor;
     FAlphaBlendValue = value;
-    UpdateLayeredAttributes();
+    UpdateLayeredAttributes(wasLayered);
 }
 
 void TCustomForm::SetTransparentColor(bool value)
 {
     if (value == FTransparentColor)
         return;
+    const bool wasLayered = FAlphaBlend || FTransparentColor;
     FTransparentColor = value;
-    UpdateLayeredAttributes();
+    UpdateLayeredAttributes(wasLayered);
 }
 
 void TCustomForm::SetTransparentColorValue(Graphics::TColor value)
 {
     if (value == FTransparentColorValue)
         return;
+    const bool wasLayered = FAlphaBlend || FTransparentColor;
     FTransparentColorValue = value;
-    UpdateLayeredAttributes();
+    UpdateLayeredAttributes(wasLayered);
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle value)

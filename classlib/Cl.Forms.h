@@ -316,7 +316,8 @@ private:
     // The form's own handling of a message, which the title bar wraps.
     void FormWndProc(TMessage& Message);
     void UpdateWindowStyle();
-    void UpdateLayeredAttributes();
+    // WasLayered: the form's own properties made the window layered before the change.
+    void UpdateLayeredAttributes(bool WasLayered);
     void FocusChanged(TMessage& Message);
     void CloseModal();
 

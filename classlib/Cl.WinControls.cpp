@@ -1017,6 +1017,12 @@ void TWinControl::CMFontChanged(TMessage& Message)
     NotifyControls(CM_PARENTFONTCHANGED);
 }
 
+void TWinControl::CMShowHintChanged(TMessage& Message)
+{
+    TControl::CMShowHintChanged(Message);
+    NotifyControls(CM_PARENTSHOWHINTCHANGED);
+}
+
 void TWinControl::CMTextChanged(TMessage& Message)
 {
     if (HandleAllocated())

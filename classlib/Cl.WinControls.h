@@ -172,6 +172,8 @@ protected:
     void CMVisibleChanged(TMessage& Message) override;
     void CMColorChanged(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
+    // Children that take their hint setting from this control follow it.
+    void CMShowHintChanged(TMessage& Message) override;
     void CMTextChanged(TMessage& Message) override;
     void TextChanged() override;
 

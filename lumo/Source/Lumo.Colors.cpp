@@ -1,5 +1,7 @@
 #include "Lumo.Colors.h"
 
+#include "Cl.Forms.h"
+
 #include "Lumo.Linker.h"
 #include "Lumo.ThemeManager.h"
 
@@ -476,6 +478,11 @@ void FXSingleColorStateSet::CopyFrom(const FXSingleColorStateSet* FromSet)
     FNone = FromSet->None();
     FHover = FromSet->Hover();
     FPress = FromSet->Press();
+}
+
+void ApplyTitleBarColors(Cl::Forms::TCustomForm* Form, TColor BackGround, TColor ForeGround)
+{
+    ApplyTitleBarColorsTo(Form->CustomTitleBar(), BackGround, ForeGround);
 }
 
 } // namespace Lumo::Colors

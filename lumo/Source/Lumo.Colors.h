@@ -7,6 +7,10 @@
 #include "Cl.Graphics.h"
 #include "Lumo.Types.h"
 
+namespace Cl::Forms {
+class TCustomForm;
+}
+
 namespace Lumo::Colors {
 
 using Cl::Classes::TPersistent;
@@ -49,11 +53,8 @@ template <class TTitleBarType> void ApplyTitleBarColorsTo(TTitleBarType* bar, TC
     bar->SetButtonPressedForegroundColor(ChangeColorLight(ForeGround, f));
 }
 
-// The same on a form's custom title bar (its CustomTitleBar()).
-template <class TFormType> void ApplyTitleBarColors(TFormType* Form, TColor BackGround, TColor ForeGround)
-{
-    ApplyTitleBarColorsTo(Form->CustomTitleBar(), BackGround, ForeGround);
-}
+// The same on a form's custom title bar.
+void ApplyTitleBarColors(Cl::Forms::TCustomForm* Form, TColor BackGround, TColor ForeGround);
 
 // ---- colour sets -------------------------------------------------------------------------------
 

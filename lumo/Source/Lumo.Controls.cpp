@@ -138,6 +138,7 @@ const TClassInfo& FXWindowsControl::StaticClassInfo()
             .Record(
                 L"ContentRect", [](const C& c) { return const_cast<C&>(c).ContentRect(); }, nullptr)
             .Class(L"InnerMarginsFill", FXSideValues::StaticClassInfo(), &C::InnerMarginsFill, &C::SetInnerMarginsFill)
+            .Class(L"PopupMenu", FXPopupMenu::StaticClassInfo(), &C::PopupMenu, &C::SetPopupMenu)
             .Class(L"MarginsFill", FXSideValues::StaticClassInfo(), &C::MarginsFill, &C::SetMarginsFill)
             .String(L"Hint", &C::Hint, &C::SetHint)
             .Boolean(L"TabStop", &C::TabStop, &C::SetTabStop, true)
@@ -415,6 +416,24 @@ void FXWindowsControl::UpdateFocusRect()
 void FXWindowsControl::FontUpdate()
 {
     Redraw();
+}
+
+void FXWindowsControl::SetPopupMenu(FXPopupMenu* Value)
+{
+    if (Value == FPopupMenu)
+        return;
+    if (FPopupMenu)
+        RemoveFreeNotification(FPopupMenu);
+    FPopupMenu = Value;
+    if (FPopupMenu)
+        FreeNotification(FPopupMenu);
+}
+
+void FXWindowsControl::Notification(TComponent* AComponent, Cl::Classes::TOperation Operation)
+{
+    FXCustomControl::Notification(AComponent, Operation);
+    if (Operation == Cl::Classes::TOperation::opRemove && AComponent == FPopupMenu)
+        FPopupMenu = nullptr;
 }
 
 void FXWindowsControl::OpenPopupMenu(int X, int Y)

@@ -115,6 +115,8 @@ public:
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
+    void Notification(TComponent* AComponent, Cl::Classes::TOperation Operation) override;
+
     // ---- the framework's virtual operations, in their slot order --------------------------------
     virtual void PresentBuffer();
     virtual void PaintBuffer();
@@ -177,7 +179,8 @@ public:
     // ClientRect (the class library's) is AbsoluteRect less InnerMarginsFill: see GetClientRect.
     TRect ContentRect();
     FXPopupMenu* PopupMenu() const { return FPopupMenu; }
-    void SetPopupMenu(FXPopupMenu* Value) { FPopupMenu = Value; }
+    // The menu is another component's; the control is told when it goes and then has none.
+    void SetPopupMenu(FXPopupMenu* Value);
     FXSideValues* InnerMarginsFill() const { return FInnerMargins.get(); }
     void SetInnerMarginsFill(FXSideValues* Value) { FInnerMargins->Assign(Value); }
     FXSideValues* MarginsFill() const { return FMargins.get(); }

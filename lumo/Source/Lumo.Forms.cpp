@@ -155,6 +155,8 @@ void FXCustomForm::CreateSmoke()
         return;
     auto* smoke = new TSmokeForm(this);
     smoke->SetPosition(TPosition::poDesigned);
+    // It takes the client area's size in pixels as it is; nothing in it is laid out by dpi.
+    smoke->SetScaled(false);
     smoke->SetBorderStyle(TFormBorderStyle::bsNone);
     smoke->SetCaption(L"");
     smoke->SetBorderIcons({});
@@ -258,7 +260,8 @@ void FXCustomForm::SetSmokeEffect(bool Value)
     animation.SetLatencyCanSkipSteps(true);
     animation.SetOnValue([this, smoke](std::int32_t Alpha) {
         SetSmokeAlpha(Alpha);
-        if (!smoke->Visible()) {
+        // A form that is not on the screen has nothing to dim; its overlay would stand alone.
+        if (!smoke->Visible() && Visible() && HandleAllocated()) {
             smoke->Show();
             if (smoke->HandleAllocated())
                 UpdateWindow(smoke->Handle());

@@ -269,6 +269,34 @@ inline const Cl::TypInfo::TEnumInfo& FXBackgroundColorInfo()
     return info;
 }
 
+// What a progress bar shows: a value, a segment running back and forth, or a value that is
+// paused or failed.
+enum class FXProgressKind { Normal, Intermediate, Paused, Error };
+
+inline const Cl::TypInfo::TEnumInfo& FXProgressKindInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXProgressKind", {L"Normal", L"Intermediate", L"Paused", L"Error"}};
+    return info;
+}
+
+enum class FXOrientation { Horizontal, Vertical };
+
+inline const Cl::TypInfo::TEnumInfo& FXOrientationInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{L"FXOrientation", {L"Horizontal", L"Vertical"}};
+    return info;
+}
+
+// The message symbols a standard icon draws by itself.
+enum class FXStandardIconType { None, Checkmark, Error, Question, Information, Warning, Star };
+
+inline const Cl::TypInfo::TEnumInfo& FXStandardIconTypeInfo()
+{
+    static const Cl::TypInfo::TEnumInfo info{
+        L"FXStandardIconType", {L"None", L"Checkmark", L"Error", L"Question", L"Information", L"Warning", L"Star"}};
+    return info;
+}
+
 // ---- blur material and popup menu ------------------------------------------------------------
 
 // What a blur material shows behind itself.
@@ -299,31 +327,14 @@ inline const Cl::TypInfo::TEnumInfo& FXAnimateSelectionInfo()
     return info;
 }
 
-// What a progress bar shows: a value, a segment running back and forth, or a value that is
-// paused or failed.
-enum class FXProgressKind { Normal, Intermediate, Paused, Error };
+// How a line of equal cells shares the room left over, as a flexible box does.
+enum class FXContentJustify { Start, Center, SpaceBetween, SpaceAround, SpaceEvenly, Ending, Stretch };
 
-inline const Cl::TypInfo::TEnumInfo& FXProgressKindInfo()
-{
-    static const Cl::TypInfo::TEnumInfo info{L"FXProgressKind", {L"Normal", L"Intermediate", L"Paused", L"Error"}};
-    return info;
-}
-
-enum class FXOrientation { Horizontal, Vertical };
-
-inline const Cl::TypInfo::TEnumInfo& FXOrientationInfo()
-{
-    static const Cl::TypInfo::TEnumInfo info{L"FXOrientation", {L"Horizontal", L"Vertical"}};
-    return info;
-}
-
-// The message symbols a standard icon draws by itself.
-enum class FXStandardIconType { None, Checkmark, Error, Question, Information, Warning, Star };
-
-inline const Cl::TypInfo::TEnumInfo& FXStandardIconTypeInfo()
+inline const Cl::TypInfo::TEnumInfo& FXContentJustifyInfo()
 {
     static const Cl::TypInfo::TEnumInfo info{
-        L"FXStandardIconType", {L"None", L"Checkmark", L"Error", L"Question", L"Information", L"Warning", L"Star"}};
+        L"FXContentJustify",
+        {L"Start", L"Center", L"SpaceBetween", L"SpaceAround", L"SpaceEvenly", L"Ending", L"Stretch"}};
     return info;
 }
 

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <optional>
 
 #include <shellapi.h>
 
@@ -39,6 +41,24 @@ std::unique_ptr<TRegistry> OpenReadOnly(const wchar_t* key)
     return registry;
 }
 
+// The value as an integer, or none when it is not there, from one query: another program may remove
+// the value at any moment (a theme reset, a settings tool), and a test for it followed by a read
+// would then fail on a value that is simply missing. A value of another type still raises the
+// registry object's data-type error.
+std::optional<int> ReadIntegerIfPresent(TRegistry& Registry, const wchar_t* Name)
+{
+    DWORD type = REG_NONE;
+    std::int32_t value = 0;
+    DWORD size = sizeof value;
+    const LSTATUS status =
+        RegQueryValueExW(Registry.CurrentKey(), Name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    if (status == ERROR_FILE_NOT_FOUND)
+        return std::nullopt;
+    if (status == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value)
+        return value;
+    return Registry.ReadInteger(Name);
+}
+
 RECT ScreenSourceRect(int monitor)
 {
     if (monitor == -2)
@@ -62,15 +82,18 @@ TShellExecute ShellExecuteHook = [](const std::wstring& Verb, const std::wstring
 bool GetAppsUseDarkTheme()
 {
     auto registry = OpenReadOnly(PersonalizeKey);
-    return registry && registry->ValueExists(L"AppsUseLightTheme") && registry->ReadInteger(L"AppsUseLightTheme") != 1;
+    if (!registry)
+        return false;
+    const auto light = ReadIntegerIfPresent(*registry, L"AppsUseLightTheme");
+    return light && *light != 1;
 }
 
 TColor GetSystemAccentColor(bool Brighten)
 {
     TColor color = DefaultAccentColor;
-    if (auto registry = OpenReadOnly(DwmKey); registry && registry->ValueExists(L"AccentColor")) {
-        const auto stored = static_cast<std::uint32_t>(registry->ReadInteger(L"AccentColor"));
-        color = static_cast<TColor>(stored % 0xFF000000u);
+    if (auto registry = OpenReadOnly(DwmKey)) {
+        if (const auto stored = ReadIntegerIfPresent(*registry, L"AccentColor"))
+            color = static_cast<TColor>(static_cast<std::uint32_t>(*stored) % 0xFF000000u);
     }
     return Brighten ? Colors::ChangeColorLight(color, AccentBrightening) : color;
 }

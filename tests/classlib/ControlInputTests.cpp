@@ -282,6 +282,8 @@ TEST_F(NavigationTest, CharactersAndDialogKeysAreOfferedToTheControlsOfTheForm)
     Press('K');
     Press('J');
     Press(VK_ESCAPE);
+    // Keys arrive when the system delivers them, which under load may be after Press has returned.
+    PumpUntil([&] { return accelerator->Offered.size() >= 3; });
     EXPECT_EQ(typed, L"j");
     EXPECT_EQ(accelerator->Offered, (std::vector<WPARAM>{L'k', L'j', VK_ESCAPE}));
 }

@@ -387,6 +387,27 @@ TEST(Scale, ChangeScaleReachesChildrenMarginsConstraintsPaddingAndOwnFonts)
     EXPECT_TRUE(child->ParentFont());
 }
 
+// A control at its minimum size keeps being at its (scaled) minimum: the limits must not grow it
+// before its own bounds are scaled.
+TEST(Scale, AControlAtItsMinimumSizeIsScaledOnce)
+{
+    TCustomControl parent(nullptr);
+    parent.SetBounds(0, 0, 1000, 1000);
+    auto* child = new TCustomControl(&parent);
+    child->SetParent(&parent);
+    child->Constraints()->SetMinWidth(640);
+    child->Constraints()->SetMinHeight(420);
+    child->SetBounds(0, 0, 640, 420);
+    child->ChangeScale(3, 2, true);
+    EXPECT_EQ(Box(child), (TBox{0, 0, 960, 630}));
+    EXPECT_EQ(child->Constraints()->MinWidth(), 960);
+    child->ScaleBy(2, 3);
+    EXPECT_EQ(Box(child), (TBox{0, 0, 640, 420}));
+    // The scaled limits still hold afterwards.
+    child->SetBounds(0, 0, 100, 100);
+    EXPECT_EQ(Box(child), (TBox{0, 0, 640, 420}));
+}
+
 TEST(Scale, ScaleByKeepsThePosition)
 {
     TCustomControl parent(nullptr);

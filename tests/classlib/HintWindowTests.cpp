@@ -207,6 +207,8 @@ TEST_F(HintWindowTest, AChildWithParentShowHintFollowsItsParentAndTakesItsHint)
     EXPECT_EQ(Shown(), nullptr) << "the parent shows no hints";
 
     Form->SetShowHint(true);
+    EXPECT_TRUE(child->ShowHint()) << "the child follows its parent's setting";
+    EXPECT_TRUE(child->ParentShowHint());
     SyntheticInput::MoveTo(Form->Handle(), POINT{205, 55});
     ASSERT_TRUE(PumpUntil([] { return Shown() != nullptr; }));
     EXPECT_EQ(Application->Hints()->HintControl(), child);

@@ -1,8 +1,10 @@
 #include "Lumo.Button.h"
 
+#include "Cl.Math.h"
 #include "FlatControlTestSupport.h"
 #include "Lumo.PopupMenu.h"
 #include "Lumo.Utilities.h"
+#include "ScreenDpi.h"
 #include "SyntheticInput.h"
 
 #include <gtest/gtest.h>
@@ -812,3 +814,35 @@ TEST(ButtonRegistration, FormDescriptionsCreateButtonsAndSetTheirProperties)
     }
     EXPECT_EQ(std::get<std::int32_t>(*info->FindProperty(L"StateDuration")->Default), 1000);
 }
+
+// ---- the screen's dpi --------------------------------------------------------------------------------
+
+class ButtonDpiTest : public ButtonFixture, public testing::WithParamInterface<UINT> {};
+
+// A form designed at 96 dpi and shown at 144 scales its button: the size, the lines and the
+// margin, and with them the caption area's inset (line width rounded, margin, 5).
+TEST_P(ButtonDpiTest, TheButtonScalesWithTheScreen)
+{
+    ASSERT_TRUE(ScreenDpi::RunsAtTestDpi());
+    FXButton* button = MakeButton(Bounds(20, 20, 140, 35));
+    button->SetAnimation(false);
+    button->SetMargin(2);
+    ShowFormOnScreen();
+    const double scale = GetParam() / 96.0;
+    EXPECT_EQ(button->Width(), ScreenDpi::Scaled(140));
+    EXPECT_DOUBLE_EQ(button->LineWidth(), 3 * scale);
+    EXPECT_DOUBLE_EQ(button->BorderWidth(), scale);
+    EXPECT_EQ(button->Margin(), static_cast<int>(Cl::Math::Round(2 * scale)));
+    const int inset = static_cast<int>(Cl::Math::Round(3 * scale)) + button->Margin() + 5;
+    EXPECT_EQ(button->CaptionArea().left, inset);
+    EXPECT_EQ(button->CaptionArea().top, inset);
+    const POINT fill{ScreenDpi::Scaled(FillPoint.x), ScreenDpi::Scaled(FillPoint.y)};
+    EXPECT_EQ(ControlTests::PixelOf(button->FrontBuffer(), fill.x, fill.y), 0xFFFFFF);
+    const POINT at = ControlTests::OnScreen(button, fill.x, fill.y);
+    EXPECT_TRUE(ServeUntil([&] { return ControlTests::ScreenPixel(at.x, at.y) == 0xFFFFFF; }));
+    ScreenCapture::SaveScreenshot(ScreenCapture::CaptureClient(button->Handle()),
+                                  L"Button-dpi-" + std::to_wstring(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi96, ButtonDpiTest, testing::Values(96u));
+INSTANTIATE_TEST_SUITE_P(Dpi144, ButtonDpiTest, testing::Values(144u));

@@ -4,6 +4,7 @@
 #include "Cl.Math.h"
 #include "FlatControlTestSupport.h"
 #include "Lumo.Colors.h"
+#include "ScreenDpi.h"
 #include "SyntheticInput.h"
 
 #include <gtest/gtest.h>
@@ -456,3 +457,34 @@ TEST(CheckBoxRegistration, FormDescriptionsCreateCheckBoxes)
     EXPECT_EQ(std::get<bool>(*pointer->Default), true);
     EXPECT_EQ(std::get<std::int32_t>(*info->FindProperty(L"TextSpacing")->Default), 6);
 }
+
+// ---- the screen's dpi --------------------------------------------------------------------------------
+
+class CheckBoxDpiTest : public CheckBoxFixture, public testing::WithParamInterface<UINT> {};
+
+// Shown at 144 dpi, a box designed at 96 gets a larger icon font and wider spacing, its box area
+// follows them, and the mark is still drawn whole.
+TEST_P(CheckBoxDpiTest, TheBoxScalesWithTheScreen)
+{
+    ASSERT_TRUE(ScreenDpi::RunsAtTestDpi());
+    FXCheckBox* box = MakeBox();
+    const int designedHeight = box->IconFont()->Height();
+    ShowFormOnScreen();
+    const double scale = GetParam() / 96.0;
+    EXPECT_EQ(box->TextSpacing(), static_cast<int>(Cl::Math::Round(6 * scale)));
+    EXPECT_EQ(box->IconFont()->Height(), static_cast<int>(Cl::Math::Round(designedHeight * scale)));
+    box->Buffer()->Font()->Assign(box->IconFont());
+    box->Buffer()->Font()->SetName(Lumo::ThemeManager::ThemeManager->ResolveIconFont(box->IconFont()->Name()));
+    const int b = box->Buffer()->TextWidth(L"\uE003");
+    EXPECT_EQ(box->IconArea().right - box->IconArea().left, b + 2 * box->TextSpacing());
+
+    PostClick(box);
+    Tick(20);
+    const TScreenImage picture = PictureOf(box);
+    const TMark mark = MarkOf(box->IconArea());
+    EXPECT_GT(picture.CountColor(PaletteOf(false).Background, Around(mark.P3, 1), 8), 0);
+    ScreenCapture::SaveScreenshot(picture, L"CheckBox-dpi-" + std::to_wstring(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi96, CheckBoxDpiTest, testing::Values(96u));
+INSTANTIATE_TEST_SUITE_P(Dpi144, CheckBoxDpiTest, testing::Values(144u));

@@ -338,7 +338,6 @@ struct TRecordingTitleBar {
 };
 struct TTitleBarForm {
     TRecordingTitleBar Bar;
-    TRecordingTitleBar* CustomTitleBar() { return &Bar; }
 };
 
 } // namespace
@@ -348,7 +347,7 @@ TEST(ColorFunctions, TitleBarColoursFollowBrightness)
     // A dark bar with light text: buttons darken by 15 on hover (half the text's step), lighten by
     // 30 on press; inactive and pressed text darkens by 30.
     TTitleBarForm dark;
-    ApplyTitleBarColors(&dark, 0x202020, 0xFFFFFF);
+    ApplyTitleBarColorsTo(&dark.Bar, 0x202020, 0xFFFFFF);
     const std::map<std::string, TColor> expectedDark = {
         {"BackgroundColor", 0x202020},
         {"InactiveBackgroundColor", 0x202020},
@@ -366,7 +365,7 @@ TEST(ColorFunctions, TitleBarColoursFollowBrightness)
     EXPECT_EQ(dark.Bar.Colors, expectedDark);
 
     TTitleBarForm light;
-    ApplyTitleBarColors(&light, 0xF3F3F3, 0x1B1B1A);
+    ApplyTitleBarColorsTo(&light.Bar, 0xF3F3F3, 0x1B1B1A);
     EXPECT_EQ(light.Bar.Colors["ButtonHoverBackgroundColor"], 0xFFFFFF); // h follows the dark text: +15, clamped
     EXPECT_EQ(light.Bar.Colors["ButtonPressedBackgroundColor"], 0xD5D5D5);
     EXPECT_EQ(light.Bar.Colors["ButtonHoverForegroundColor"], 0x2A2A29);

@@ -72,6 +72,17 @@ inline TColor ScreenPixel(int x, int y)
     return static_cast<TColor>(color);
 }
 
+// The colour the screen shows at (x, y) once it shows Expected, or, after TimeoutMs, whatever it
+// shows then: the platform brings a window's drawing to the screen at a time of its own.
+inline TColor ScreenPixelOnceItIs(int x, int y, TColor Expected, DWORD TimeoutMs = 3000)
+{
+    const ULONGLONG until = GetTickCount64() + TimeoutMs;
+    TColor seen = ScreenPixel(x, y);
+    while (seen != Expected && GetTickCount64() < until)
+        seen = ScreenPixel(x, y);
+    return seen;
+}
+
 // Where a control's client point lies on the screen.
 inline POINT OnScreen(Cl::Controls::TControl* control, int x, int y)
 {

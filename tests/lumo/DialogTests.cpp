@@ -697,3 +697,47 @@ TEST_F(DialogScreenTest, TheDialogAndTheErrorDialogTakeTheLightAndTheDarkTheme)
         EXPECT_TRUE(ScreenCapture::ColorNear(shot.Pixel(shot.Width() - 5, 40), ground, 4)) << "theme " << dark;
     }
 }
+
+TEST_F(DialogScreenTest, DraggingTheDialogByItsBackgroundMovesItAndItsParentAlong)
+{
+    Lumo::Forms::FXForm parent(nullptr);
+    parent.SetCaption(L"Parent");
+    parent.SetPosition(Cl::Forms::TPosition::poDesigned);
+    parent.SetBounds(150, 120, 800, 560);
+    parent.Show();
+    ASSERT_TRUE(PumpApplicationUntil([&] { return IsWindowVisible(parent.Handle()) != FALSE; }));
+
+    FXModalDialog dialog(&parent);
+    dialog.SetText(L"Drag me by the background.");
+    RECT parentBefore{}, dialogBefore{}, parentAfter{}, dialogAfter{};
+    POINT grip{};
+    const auto screenMove = [&](int DX, int DY) {
+        // Screen points: the dialog moves under the pointer meanwhile.
+        return Step([&, DX, DY] { SyntheticInput::MoveTo(GetDesktopWindow(), POINT{grip.x + DX, grip.y + DY}); });
+    };
+    FXDialogComponentForm* form = nullptr;
+    TInputScript script({WhenShown(form), [&] { return SyntheticInput::BringToForeground(form->Handle()); },
+                         Step([&] {
+                             GetWindowRect(parent.Handle(), &parentBefore);
+                             GetWindowRect(form->Handle(), &dialogBefore);
+                             // Left of the text, above the buttons: the dialog's own background.
+                             grip = SyntheticInput::ScreenPoint(form->Handle(), POINT{6, form->ClientHeight() - 70});
+                             SyntheticInput::ButtonDown(GetDesktopWindow(), grip);
+                         }),
+                         screenMove(10, 8), screenMove(25, 18), screenMove(40, 30),
+                         Step([&] { SyntheticInput::ButtonUp(GetDesktopWindow(), POINT{grip.x + 40, grip.y + 30}); }),
+                         [&] {
+                             GetWindowRect(form->Handle(), &dialogAfter);
+                             return dialogAfter.left != dialogBefore.left;
+                         },
+                         Step([&] {
+                             GetWindowRect(parent.Handle(), &parentAfter);
+                             form->Close();
+                         })});
+    dialog.Execute();
+    ASSERT_TRUE(script.Done());
+    EXPECT_EQ(dialogAfter.left - dialogBefore.left, 40);
+    EXPECT_EQ(dialogAfter.top - dialogBefore.top, 30);
+    EXPECT_EQ(parentAfter.left - parentBefore.left, 40);
+    EXPECT_EQ(parentAfter.top - parentBefore.top, 30);
+}

@@ -164,6 +164,14 @@ TEST(FormTheme, HiddenFormTakesTheNewColoursAtOnceAndReportsTheChange)
         {FXThemeType::AppTheme, true}, {FXThemeType::Redraw, true}, {FXThemeType::AppTheme, false}};
     EXPECT_EQ(changes, expected);
 
+    // The desktop's colorization message (which Wine never sends) repaints in the theme in force.
+    form.SetBounds(-3000, 0, 600, 400);
+    form.HandleNeeded();
+    changes.clear();
+    SendMessageW(form.Handle(), WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), (std::pair{FXThemeType::Redraw, false}));
+
     // The content background is the palette's interior colour.
     form.SetBackgroundColor(Lumo::Types::FXBackgroundColor::Content);
     EXPECT_EQ(form.Color(), ThemeManager->SystemColorSet->LightBackGroundInterior());
@@ -335,6 +343,42 @@ TEST_P(FormScreenTest, ModalDialogDimsItsParentCentresOnItAndDragsItAlong)
     SaveScreenshot(ScreenCapture::CaptureWindow(parent.Handle()), L"FormSmoke-after-" + std::to_wstring(GetParam()));
 }
 
+TEST_P(FormScreenTest, SmokeHoldsItsOverlayAndAFailingDialogStillLiftsIt)
+{
+    FXCustomForm parent(nullptr);
+    parent.SetPosition(Cl::Forms::TPosition::poDesigned);
+    parent.SetBounds(200, 150, 640, 420);
+    parent.Show();
+    ASSERT_TRUE(ScreenShowsForm(parent.Handle(), parent.Color()));
+
+    parent.SetSmokeEffect(true);
+    auto* smoke = parent.SmokeForm();
+    ASSERT_TRUE(smoke->Visible());
+    // Over the whole client area, and closing it is refused while the form is dimmed.
+    RECT client, over;
+    GetClientRect(parent.Handle(), &client);
+    MapWindowPoints(parent.Handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    GetWindowRect(smoke->Handle(), &over);
+    EXPECT_TRUE(EqualRect(&client, &over));
+    smoke->Close();
+    EXPECT_TRUE(smoke->Visible());
+    // Setting the current value again changes nothing.
+    parent.SetSmokeEffect(true);
+    EXPECT_TRUE(smoke->Visible());
+    parent.SetSmokeEffect(false);
+    EXPECT_FALSE(smoke->Visible());
+
+    FXDialogForm dialog(&parent);
+    dialog.SetBounds(0, 0, 320, 180);
+    dialog.SetOnShow([&](Cl::Classes::TObject*) {
+        EXPECT_TRUE(parent.SmokeEffect());
+        throw Cl::SysUtils::Exception(L"the dialog could not be shown");
+    });
+    EXPECT_THROW(dialog.ShowModal(), Cl::SysUtils::Exception);
+    EXPECT_FALSE(parent.SmokeEffect());
+    EXPECT_FALSE(smoke->Visible());
+}
+
 TEST_P(FormScreenTest, DialogOverAMaximizedParentJumpsBackToItsCentre)
 {
     FXForm parent(nullptr);
@@ -426,3 +470,15 @@ TEST_P(FormScreenTest, UsersResizingKeepsToTheLimits)
 
 INSTANTIATE_TEST_SUITE_P(Dpi96, FormScreenTest, testing::Values(96));
 INSTANTIATE_TEST_SUITE_P(Dpi144, FormScreenTest, testing::Values(144));
+
+TEST(FormSmoke, AFormOffTheScreenShowsNoOverlay)
+{
+    FormEnvironment environment;
+    FXCustomForm form(nullptr);
+    form.SetSmokeEffect(true);
+    EXPECT_TRUE(form.SmokeEffect());
+    EXPECT_FALSE(form.SmokeForm()->Visible());
+    form.SetSmokeEffect(false);
+    EXPECT_FALSE(form.SmokeEffect());
+    EXPECT_FALSE(form.SmokeForm()->Visible());
+}

@@ -77,7 +77,7 @@ TEST_F(ControlFixture, ContentLayoutPaintsTheInteriorButReportsTheBackground)
     EXPECT_EQ(layout->Background(), LightBackground);
     EXPECT_EQ(child->GetParentBackgroundColor(0), LightBackground);
     const POINT at = OnScreen(layout, 10, 10);
-    EXPECT_EQ(ScreenPixel(at.x, at.y), LightInterior);
+    EXPECT_EQ(ScreenPixelOnceItIs(at.x, at.y, LightInterior), LightInterior);
 }
 
 TEST_F(ControlFixture, DisabledLayoutGreysOnlyItsForeground)
@@ -117,7 +117,7 @@ TEST_F(ControlFixture, KeepSolidMakesATransparentLayoutOpaque)
     EXPECT_TRUE(layout->Transparent());
     EXPECT_EQ(PixelOf(layout->FrontBuffer(), 10, 10), LightBackground);
     const POINT at = OnScreen(layout, 10, 10);
-    EXPECT_EQ(ScreenPixel(at.x, at.y), LightBackground);
+    EXPECT_EQ(ScreenPixelOnceItIs(at.x, at.y, LightBackground), LightBackground);
 }
 
 TEST_F(ControlFixture, HoveringAndPressingNeverRepaintALayout)

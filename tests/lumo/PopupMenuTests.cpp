@@ -177,6 +177,28 @@ TEST_F(PopupMenuModel, ItemsAreOwnedByTheirListAndLeaveItWhenFreed)
     EXPECT_EQ(0, Menu->GetMenuItemCount());
 }
 
+// A control's menu belongs to another component: the control never keeps a menu that was freed,
+// and a form description names the menu by its component name.
+TEST_F(PopupMenuModel, ControlsLetGoOfAFreedMenuAndDescriptionsNameTheirMenu)
+{
+    auto* control = Make<TProbe>(Form, RECT{20, 20, 220, 120}, TColor{0x404040});
+    auto* other = new FXPopupMenu(Form);
+    control->SetPopupMenu(other);
+    delete other;
+    EXPECT_EQ(nullptr, control->PopupMenu());
+
+    Menu->SetName(L"ContextMenu");
+    Cl::TypInfo::SetObjectProp(*control, L"PopupMenu", Menu);
+    EXPECT_EQ(Menu, control->PopupMenu());
+    const auto* prop = Cl::TypInfo::GetPropInfo(*control, L"PopupMenu");
+    ASSERT_NE(nullptr, prop);
+    EXPECT_EQ(Cl::TypInfo::TTypeKind::tkClass, prop->Kind);
+    control->SetPopupMenu(nullptr);
+    delete Menu;
+    Menu = nullptr;
+    EXPECT_EQ(nullptr, control->PopupMenu());
+}
+
 TEST_F(PopupMenuModel, SeparatorIsTheDashText)
 {
     FXPopupItem* item = AddItem(Menu, L"Text");

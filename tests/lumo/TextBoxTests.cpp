@@ -299,7 +299,7 @@ TEST_F(TextBoxFixture, TextTakesTheThemesColours)
         EXPECT_TRUE(seen.count(c.Background));
         EXPECT_TRUE(seen.count(c.Foreground));
         const POINT at = OnScreen(box, 1, 1);
-        EXPECT_EQ(ScreenPixel(at.x, at.y), c.Background);
+        EXPECT_EQ(ScreenPixelOnceItIs(at.x, at.y, c.Background), c.Background);
     }
 }
 

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 
 #include <windows.h>
 
 #include <optional>
+#include <thread>
 
 using namespace Lumo::Utilities;
 using Cl::SysUtils::EListError;
@@ -32,6 +34,35 @@ TEST_F(DesktopQueries, AppsUseDarkThemeUnlessTheValueIsOne)
         SetLightTheme(value);
         EXPECT_EQ(GetAppsUseDarkTheme(), dark) << (value ? static_cast<int>(*value) : -1);
     }
+}
+
+// Another program may remove the values while they are read (a theme reset, a settings tool): a
+// value that goes between the test for it and the read counts as missing, never as an error.
+TEST_F(DesktopQueries, ValuesRemovedWhileTheyAreReadCountAsMissing)
+{
+    std::atomic<bool> stop{false};
+    std::thread remover([&] {
+        while (!stop) {
+            SetDword(PersonalizeKey, L"AppsUseLightTheme", 0);
+            SetDword(DwmKey, L"AccentColor", 0xFF102030);
+            DeleteValue(PersonalizeKey, L"AppsUseLightTheme");
+            DeleteValue(DwmKey, L"AccentColor");
+        }
+    });
+    int failures = 0;
+    std::wstring message;
+    for (int i = 0; i < 3000; ++i) {
+        try {
+            GetAppsUseDarkTheme();
+            GetSystemAccentColor(false);
+        } catch (const Cl::SysUtils::Exception& E) {
+            ++failures;
+            message = E.Message();
+        }
+    }
+    stop = true;
+    remover.join();
+    EXPECT_EQ(failures, 0) << "last: " << Cl::SysUtils::Utf8FromWide(message);
 }
 
 TEST_F(DesktopQueries, ThemeAndAccentOfAnotherTypeRaiseTheDataTypeError)

@@ -207,6 +207,6 @@ TEST_F(WindowLayoutFixture, NestedLayoutsShowTheThemeBackground)
 {
     ShowFormOnScreen();
     const POINT at = OnScreen(Option, 100, 15);
-    EXPECT_EQ(ScreenPixel(at.x, at.y), 0xF3F3F3);
+    EXPECT_EQ(ScreenPixelOnceItIs(at.x, at.y, 0xF3F3F3), 0xF3F3F3);
     EXPECT_EQ(PixelOf(Option->FrontBuffer(), 100, 15), 0xF3F3F3);
 }

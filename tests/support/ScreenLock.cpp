@@ -1,5 +1,6 @@
 #include "ScreenLock.h"
 
+#include "Cl.Handles.h"
 #include "MessagePump.h"
 
 #include <string>
@@ -23,26 +24,51 @@ bool TryLock(HANDLE file)
     return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range) != FALSE;
 }
 
+// The process's hold on the screen: one file lock, counted. Screen tests run on the main thread,
+// so the count needs no guard.
+struct THold {
+    Cl::Handles::TFileHandle File;
+    int Count = 0;
+};
+
+THold& ProcessHold()
+{
+    static THold hold;
+    return hold;
+}
+
 } // namespace
 
 TScreenLock::TScreenLock(DWORD TimeoutMs)
-    : FFile(CreateFileW(LockFilePath().c_str(), GENERIC_READ | GENERIC_WRITE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                        FILE_ATTRIBUTE_NORMAL, nullptr))
 {
-    if (!FFile)
+    auto& hold = ProcessHold();
+    if (hold.Count > 0) {
+        ++hold.Count;
+        FHeld = true;
+        return;
+    }
+    if (!hold.File)
+        hold.File.Reset(CreateFileW(LockFilePath().c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!hold.File)
         return;
     // A waiting lock would only be woken by its own Wine server; the holder may live in the other
     // prefix's. The lock is tried again while the thread's messages are served.
-    FHeld = MessagePump::PumpUntil([this] { return TryLock(FFile.Get()); }, TimeoutMs);
+    FHeld = MessagePump::PumpUntil([&hold] { return TryLock(hold.File.Get()); }, TimeoutMs);
+    if (FHeld)
+        hold.Count = 1;
 }
 
 TScreenLock::~TScreenLock()
 {
     if (!FHeld)
         return;
+    auto& hold = ProcessHold();
+    if (--hold.Count > 0)
+        return;
     OVERLAPPED range{};
-    UnlockFileEx(FFile.Get(), 0, 1, 0, &range);
+    UnlockFileEx(hold.File.Get(), 0, 1, 0, &range);
 }
 
 } // namespace ScreenLock

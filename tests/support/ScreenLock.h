@@ -6,9 +6,9 @@
 // the focus meanwhile.
 //
 // The lock is a byte range of a file beside the test executable: Wine keeps such locks as POSIX
-// locks, so they hold across Wine servers, and they end with the process that held them.
-
-#include "Cl.Handles.h"
+// locks, so they hold across Wine servers, and they end with the process that held them. Within
+// one process the lock nests: a fixture and the test inside it may both ask for it, and the
+// process keeps the screen until the outermost holder lets go.
 
 #include <windows.h>
 
@@ -25,7 +25,6 @@ public:
     bool Held() const { return FHeld; }
 
 private:
-    Cl::Handles::TFileHandle FFile;
     bool FHeld = false;
 };
 
