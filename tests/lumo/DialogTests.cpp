@@ -282,8 +282,9 @@ TEST_F(DialogScreenTest, LongTextWidensTheDialogUntilItIsNoTallerThanAThirdOfIts
         dialog.Execute();
         ASSERT_TRUE(script.Done());
         // Wider in 50-pixel steps from the width of the one button's row (130), up to 1000.
-        if (seen.ContentWidth < 1000)
+        if (seen.ContentWidth < 1000) {
             EXPECT_EQ((seen.ContentWidth - 130) % 50, 0) << seen.ContentWidth;
+        }
         EXPECT_LE(seen.ContentWidth, 1000);
         EXPECT_EQ(seen.TextWidth, seen.ContentWidth);
         const int height = seen.Lines * seen.LineHeight;
@@ -716,16 +717,16 @@ TEST_F(DialogScreenTest, DraggingTheDialogByItsBackgroundMovesItAndItsParentAlon
         return Step([&, DX, DY] { SyntheticInput::MoveTo(GetDesktopWindow(), POINT{grip.x + DX, grip.y + DY}); });
     };
     FXDialogComponentForm* form = nullptr;
-    TInputScript script({WhenShown(form), [&] { return SyntheticInput::BringToForeground(form->Handle()); },
-                         Step([&] {
+    TInputScript script({WhenShown(form), [&] { return SyntheticInput::BringToForeground(form->Handle()); }, Step([&] {
                              GetWindowRect(parent.Handle(), &parentBefore);
                              GetWindowRect(form->Handle(), &dialogBefore);
                              // Left of the text, above the buttons: the dialog's own background.
                              grip = SyntheticInput::ScreenPoint(form->Handle(), POINT{6, form->ClientHeight() - 70});
                              SyntheticInput::ButtonDown(GetDesktopWindow(), grip);
                          }),
-                         screenMove(10, 8), screenMove(25, 18), screenMove(40, 30),
-                         Step([&] { SyntheticInput::ButtonUp(GetDesktopWindow(), POINT{grip.x + 40, grip.y + 30}); }),
+                         screenMove(10, 8), screenMove(25, 18), screenMove(40, 30), Step([&] {
+                             SyntheticInput::ButtonUp(GetDesktopWindow(), POINT{grip.x + 40, grip.y + 30});
+                         }),
                          [&] {
                              GetWindowRect(form->Handle(), &dialogAfter);
                              return dialogAfter.left != dialogBefore.left;
