@@ -226,15 +226,6 @@ void FXBaseDialog::BuildForm()
 
 void FXBaseDialog::ShowForm()
 {
-    if (OnShown) {
-        FXDialogComponentForm* form = FForm;
-        auto previous = form->OnShow;
-        form->OnShow = [this, form, previous](Cl::Classes::TObject* Sender) {
-            if (previous)
-                previous(Sender);
-            OnShown(form);
-        };
-    }
     FForm->ShowModal();
 }
 

@@ -128,9 +128,6 @@ public:
     // The parent of the execution in progress.
     TCustomForm* ActualParent() const { return FActualParent; }
 
-    // Called with the window once it is on the screen, before the user acts on it (tests, tours).
-    std::function<void(FXDialogComponentForm* Form)> OnShown;
-
 protected:
     virtual void RunDialog();
     virtual void FindParent();

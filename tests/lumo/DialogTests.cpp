@@ -589,8 +589,8 @@ TEST_F(DialogScreenTest, ErrorDialogClosesByCloseEscapeAndItsCloseBoxAndWithoutH
 }
 
 // The child's part of the test below: shows the error dialog, presses Halt and then the answer the
-// parent names. Skipped unless the parent started this process for it.
-TEST(DialogHaltChild, HaltsWhenAnswered)
+// parent names. Run only by the parent, in a process of its own.
+TEST(DialogHaltChild, DISABLED_HaltsWhenAnswered)
 {
     const std::wstring answer = Scratch::Environment(L"DIALOG_HALT_ANSWER");
     if (answer.empty())
@@ -631,7 +631,9 @@ TEST_F(DialogScreenTest, ErrorDialogHaltEndsTheProcessWithTheExitCodeInForceOnly
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     for (const auto& [answer, exitCode] : {std::pair{L"Yes", 42u}, std::pair{L"No", 7u}}) {
         SetEnvironmentVariableW(L"DIALOG_HALT_ANSWER", answer);
-        std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=DialogHaltChild.HaltsWhenAnswered";
+        std::wstring command =
+            L"\"" + std::wstring(self) +
+            L"\" --gtest_also_run_disabled_tests --gtest_filter=DialogHaltChild.DISABLED_HaltsWhenAnswered";
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION info{};
