@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,19 @@ public:
 private:
     Cl::ExtCtrls::TTimer FTimer{nullptr};
 };
+
+// True once the dialog has stood still for a tick, so a click lands where its button is.
+std::function<bool()> WhenSettled(FXDialogComponentForm*& Form)
+{
+    auto last = std::make_shared<RECT>();
+    return [&Form, last] {
+        RECT now{};
+        GetWindowRect(Form->Handle(), &now);
+        const bool settled = EqualRect(&now, last.get()) != FALSE;
+        *last = now;
+        return settled;
+    };
+}
 
 std::function<bool()> WhenShown(FXDialogComponentForm*& Form)
 {
@@ -600,7 +614,8 @@ TEST(DialogHaltChild, DISABLED_HaltsWhenAnswered)
     Lumo::ThemeManager::HaltExitCode = [] { return 42u; };
     int dialogs = 0;
     FXDialogComponentForm* form = nullptr;
-    TInputScript script({WhenShown(form), [&] { return SyntheticInput::BringToForeground(form->Handle()); }, Step([&] {
+    TInputScript script({WhenShown(form), [&] { return SyntheticInput::BringToForeground(form->Handle()); },
+                         WhenSettled(form), Step([&] {
                              ++dialogs;
                              FXButton* halt = ButtonNamed(form, L"Halt");
                              SyntheticInput::Click(halt->Handle(), POINT{halt->Width() / 2, halt->Height() / 2});
@@ -613,7 +628,7 @@ TEST(DialogHaltChild, DISABLED_HaltsWhenAnswered)
                              form = shown;
                              return SyntheticInput::BringToForeground(form->Handle());
                          },
-                         Step([&] {
+                         WhenSettled(form), Step([&] {
                              ++dialogs;
                              FXButton* button = ButtonNamed(form, answer);
                              SyntheticInput::Click(button->Handle(), POINT{button->Width() / 2, button->Height() / 2});
