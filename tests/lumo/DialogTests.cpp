@@ -590,10 +590,8 @@ TEST_F(DialogScreenTest, ErrorDialogClosesByCloseEscapeAndItsCloseBoxAndWithoutH
         std::vector<std::wstring> buttons;
         FXDialogComponentForm* form = nullptr;
         TInputScript script(
-            {WhenShown(form), [&] { return SyntheticInput::BringToForeground(form->Handle()); }, Step([&] {
-                 buttons = Texts(ButtonsLeftToRight(form));
-                 c.Dismiss(form);
-             })});
+            {WhenShown(form), WhenSettled(form), Step([&] { buttons = Texts(ButtonsLeftToRight(form)); }),
+             [&] { return SyntheticInput::BringToForeground(form->Handle()); }, Step([&] { c.Dismiss(form); })});
         TFailingTimer failing(L"Failure");
         EXPECT_TRUE(RunUntilDialogDone(script)) << c.Name;
         EXPECT_EQ(buttons.size(), c.Halt ? 3u : 2u) << c.Name;
