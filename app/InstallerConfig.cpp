@@ -8,8 +8,10 @@
 #include "Cl.Handles.h"
 #include "Cl.Registry.h"
 #include "Cl.SysUtils.h"
+#include "Lumo.Dialogs.h"
 #include "Tarn.Console.h"
 #include "Tarn.Files.h"
+#include "Tarn.GDI.h"
 #include "Tarn.Registry.h"
 #include "Tarn.WindowsRT.AppRegistration.h"
 
@@ -208,8 +210,18 @@ void FatalError(const std::wstring& Message, int Code)
 
 void ShowMessageDialog(const std::wstring& Title, const std::wstring& Text)
 {
-    // Interim: a plain system message box until the framework's themed dialog exists.
-    Tarn::Console::ProcessSeam().ShowMessageBox(Title, Text);
+    if (const auto& replaced = Tarn::Console::ProcessSeam().ShowMessageDialog) {
+        replaced(Title, Text);
+        return;
+    }
+    // Start-up may show it before the window, which is what otherwise starts GDI+.
+    Tarn::GDI::StartGdiPlus();
+    Lumo::Dialogs::FXModalDialog dialog;
+    dialog.SetTitle(Title);
+    dialog.SetText(Text);
+    dialog.SetButtons({Lumo::Dialogs::TMsgDlgBtn::mbOK});
+    // The wizard window is the parent once it is on the screen; this build has none yet.
+    dialog.Execute();
 }
 
 void ConsoleLog(const std::wstring& Text)

@@ -43,7 +43,12 @@ void RunWindow()
 // when the entry returns.
 class TUnits {
 public:
-    TUnits() { Tarn::WindowsRT::AppRegistration::InitializeAppRegistration(); }
+    TUnits()
+    {
+        // The error dialog's Halt ends the process with the exit code the uninstall has set.
+        Lumo::ThemeManager::HaltExitCode = [] { return static_cast<UINT>(App::ExitCode); };
+        Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
+    }
     TUnits(const TUnits&) = delete;
     TUnits& operator=(const TUnits&) = delete;
     ~TUnits() { Tarn::WindowsRT::AppRegistration::FinalizeAppRegistration(); }

@@ -75,9 +75,6 @@ TProcessSeam DefaultProcessSeam()
     seam.FreeConsole = [] { ::FreeConsole(); };
     seam.WriteLine = [](std::wstring_view line) { return WriteConsoleLine(line); };
     seam.Sleep = [](DWORD milliseconds) { ::Sleep(milliseconds); };
-    seam.ShowMessageBox = [](const std::wstring& title, const std::wstring& text) {
-        MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
-    };
     seam.ExecutablePath = [] { return Cl::System::GetModuleName(); };
     seam.Parameters = [] {
         std::vector<std::wstring> params = Cl::System::SplitCommandLine(GetCommandLineW());
@@ -103,7 +100,7 @@ TProcessSeamScope::TProcessSeamScope(TProcessSeam Seam) : FPrevious(CurrentSeam(
     KeepIfEmpty(Seam.FreeConsole, FPrevious.FreeConsole);
     KeepIfEmpty(Seam.WriteLine, FPrevious.WriteLine);
     KeepIfEmpty(Seam.Sleep, FPrevious.Sleep);
-    KeepIfEmpty(Seam.ShowMessageBox, FPrevious.ShowMessageBox);
+    KeepIfEmpty(Seam.ShowMessageDialog, FPrevious.ShowMessageDialog);
     KeepIfEmpty(Seam.ExecutablePath, FPrevious.ExecutablePath);
     KeepIfEmpty(Seam.Parameters, FPrevious.Parameters);
     CurrentSeam() = std::move(Seam);

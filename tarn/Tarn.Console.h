@@ -4,7 +4,7 @@
 //
 // The seam (TProcessSeam) is one table of functions whose defaults are the real system calls:
 // ending the process, shell launches, the administrator test, the parent process, console
-// attachment and writes, the relaunch pause, message boxes, the running executable's path and the
+// attachment and writes, the relaunch pause, message dialogs, the running executable's path and the
 // command-line parameters. Unit tests replace entries for one scope (TProcessSeamScope) and see what
 // would have been launched, written or shown, and with which exit code, without any of it happening.
 
@@ -40,8 +40,9 @@ struct TProcessSeam {
     // Writes one line (the line break is added by the writer); false when it could not be written.
     std::function<bool(std::wstring_view Line)> WriteLine;
     std::function<void(DWORD Milliseconds)> Sleep;
-    // A plain modal message box with one OK button.
-    std::function<void(const std::wstring& Title, const std::wstring& Text)> ShowMessageBox;
+    // A modal message with one OK button. The real one is the framework's dialog, which this unit
+    // cannot know: the table of real calls leaves it empty and the program shows that dialog itself.
+    std::function<void(const std::wstring& Title, const std::wstring& Text)> ShowMessageDialog;
     // Full path of the running executable.
     std::function<std::wstring()> ExecutablePath;
     // The command-line parameters after the program path, split as the class library splits them.

@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
-# Regenerates the gallery's screenshots in both themes and copies them into docs/ (committed, shown
-# in the README): builds, runs the gallery's screen test, which saves build/screenshots/gallery-light.png
-# and gallery-dark.png, and copies those two.
+# Regenerates the documentation's pictures (committed under docs/, shown in the README): the gallery
+# and the message and error dialogs, each in the light and the dark theme. Builds, runs the screen
+# tests that show them (they save what the screen shows into build/screenshots) and copies those.
+#   tools/docs-screenshots.sh
 set -u
 source "$(dirname "$0")/common.sh"
 export BUILD_DIR
-rm -f "$BUILD_DIR/screenshots/gallery-light.png" "$BUILD_DIR/screenshots/gallery-dark.png"
-"$REPO/tools/test.sh" -R '^GalleryTest\.' || exit 1
+shots=$BUILD_DIR/screenshots
+rm -f "$shots"/gallery-light.png "$shots"/gallery-dark.png "$shots"/Docs-*.png
+"$REPO/tools/test.sh" -R '^GalleryTest\.|DialogScreenTest.TheDialogAndTheErrorDialogTakeTheLightAndTheDarkTheme' ||
+  exit 1
 mkdir -p "$REPO/docs"
-for theme in light dark; do
-  shot=$BUILD_DIR/screenshots/gallery-$theme.png
-  if [ ! -s "$shot" ]; then
-    echo "docs-screenshots.sh: the test saved no $shot" >&2
+copy() {
+  if [ ! -s "$1" ]; then
+    echo "docs-screenshots.sh: the tests saved no $1" >&2
     exit 1
   fi
-  cp "$shot" "$REPO/docs/gallery-$theme.png"
+  cp "$1" "$REPO/docs/$2"
+}
+for theme in light dark; do
+  copy "$shots/gallery-$theme.png" "gallery-$theme.png"
 done
-echo "docs/gallery-light.png and docs/gallery-dark.png updated"
+for name in dialog-light dialog-dark error-dialog-light error-dialog-dark; do
+  copy "$shots/Docs-$name.png" "$name.png"
+done
+echo "docs/ updated: gallery-light.png gallery-dark.png dialog-light.png dialog-dark.png error-dialog-light.png error-dialog-dark.png"

@@ -1,10 +1,13 @@
 #include "Lumo.ThemeManager.h"
 
+#include "Cl.Clipbrd.h"
 #include "Cl.Display.h"
 #include "Cl.ExtCtrls.h"
 #include "Cl.Forms.h"
 #include "Cl.TypInfo.h"
+#include "Lumo.Dialogs.h"
 #include "Lumo.Linker.h"
+#include "Lumo.QuickDialogs.h"
 #include "Lumo.Utilities.h"
 
 #include <windows.h>
@@ -58,11 +61,13 @@ bool DesignStyleActive()
 }
 
 std::function<void(const Exception& E)> ExceptionDisplay = [](const Exception& E) {
-    if (Cl::Forms::Application)
+    if (ThemeManager)
+        ThemeManager->ShowException(E);
+    else if (Cl::Forms::Application)
         Cl::Forms::Application->ShowException(E);
-    else
-        MessageBoxW(nullptr, E.Message().c_str(), L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
 };
+
+std::function<UINT()> HaltExitCode = [] { return 0u; };
 
 FXThemeManager* ThemeManager = nullptr;
 
@@ -242,8 +247,39 @@ void FXThemeManager::UpdateThemeInformation()
 
 void FXThemeManager::ShowException(const Exception& E)
 {
-    if (ExceptionDisplay)
-        ExceptionDisplay(E);
+    enum { CloseButton, CopyButton, HaltButton };
+    const std::wstring message = E.Message();
+    try {
+        Dialogs::FXIconDialog dialog;
+        dialog.SetTitle(L"Application error");
+        dialog.SetText(message);
+        dialog.SetKind(Dialogs::FXDialogKind::Error);
+        dialog.AddButton(L"Close", L"", true, 0);
+        dialog.AddButton(L"Copy", L"\uE8C8", false, 0);
+        if (FExceptionDisplayHalt)
+            dialog.AddButton(L"Halt", L"\uECE4", false, 0);
+        // Enter and Escape both close it, as its close box would.
+        dialog.SetButtonDefault(CloseButton);
+        dialog.SetButtonCancel(CloseButton);
+        MessageBeep(MB_ICONHAND);
+        switch (dialog.Execute()) {
+        case CopyButton:
+            Cl::Clipbrd::Clipboard()->SetAsText(message);
+            break;
+        case HaltButton:
+            if (QuickDialogs::OpenDialog(L"Are you sure?",
+                                         L"Are you sure you want to halt the application? Data may be lost or "
+                                         L"corrupted.",
+                                         {Dialogs::TMsgDlgBtn::mbYes, Dialogs::TMsgDlgBtn::mbNo}) == Cl::Forms::mrYes)
+                ExitProcess(HaltExitCode ? HaltExitCode() : 0);
+            break;
+        default:
+            break;
+        }
+    } catch (const Exception& Failure) {
+        if (Cl::Forms::Application)
+            Cl::Forms::Application->ShowException(Exception(L"Could not display error.\r" + Failure.Message()));
+    }
 }
 
 void FXThemeManager::NotifyUpdate()
@@ -279,8 +315,8 @@ void FXThemeManager::InstallExceptionHandler()
     if (!Cl::Forms::Application)
         return;
     Cl::Forms::Application->SetOnException([this](TObject*, const Exception& E) {
-        if (FHandleApplicationExceptions)
-            ShowException(E);
+        if (FHandleApplicationExceptions && ExceptionDisplay)
+            ExceptionDisplay(E);
         else
             Cl::Forms::Application->ShowException(E);
     });

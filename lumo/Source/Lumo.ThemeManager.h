@@ -13,6 +13,8 @@
 #include "Lumo.Colors.h"
 #include "Lumo.Types.h"
 
+#include <windows.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,9 +38,12 @@ using FXThemeChange = std::function<void(TObject* Sender, FXThemeType ThemeChang
 extern std::function<std::wstring()> ActiveStyleName;
 bool DesignStyleActive();
 
-// Shows an error that reached the message loop. The framework's own error dialog replaces this
-// plain message box; tests replace it, since a modal box in a test run waits forever.
+// Shows an error that reached the message loop while HandleApplicationExceptions is on: by default
+// the manager's error dialog (ShowException). Tests that only raise errors replace it.
 extern std::function<void(const Cl::SysUtils::Exception& E)> ExceptionDisplay;
+// The exit code the error dialog's Halt ends the process with: the one in force in the program,
+// which the program's start-up makes known here.
+extern std::function<UINT()> HaltExitCode;
 
 class FXThemeManager : public TObject {
 public:
@@ -90,6 +95,9 @@ public:
     void UpdateThemeInformation();
     // Every open form that takes part in theming repaints in the current theme.
     void NotifyUpdate();
+    // The error dialog: Close goes on, Copy puts the message on the clipboard, Halt (after a
+    // confirmation) ends the process at once. A dialog that cannot be shown is reported through
+    // the class library's own error display.
     void ShowException(const Cl::SysUtils::Exception& E);
 
 private:

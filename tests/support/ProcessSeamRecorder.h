@@ -48,7 +48,7 @@ private:
             return true;
         };
         seam.Sleep = [this](DWORD ms) { Sleeps.push_back(ms); };
-        seam.ShowMessageBox = [this](const std::wstring& title, const std::wstring& text) {
+        seam.ShowMessageDialog = [this](const std::wstring& title, const std::wstring& text) {
             Messages.push_back(title + L"\n" + text);
         };
         seam.ExecutablePath = [this] { return FExecutable; };
