@@ -4,6 +4,7 @@
 #include "Cl.Handles.h"
 #include "Cl.SysUtils.h"
 #include "Lumo.Startup.h"
+#include "Lumo.ThemeManager.h"
 #include "Tarn.Console.h"
 #include "Tarn.GDI.h"
 #include "Tarn.WindowsRT.AppRegistration.h"
