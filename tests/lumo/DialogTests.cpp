@@ -469,8 +469,18 @@ TEST_F(DialogScreenTest, EnterPressesTheDefaultEscapeTheCancelAndTabMovesBetween
         dialog.SetButtons({TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo});
         std::vector<std::wstring> focusAfterTab;
         FXDialogComponentForm* form = nullptr;
-        std::deque<std::function<bool()>> steps{WhenShown(form),
-                                                [&] { return SyntheticInput::BringToForeground(form->Handle()); }};
+        // Keys go to the focused button: the dialog gives one the focus once it is active, which under
+        // load comes a few ticks after it shows. Waited for a few seconds at most; then the keys go
+        // anyway and the result tells.
+        int ticksWithoutFocus = 0;
+        const auto aButtonHasTheFocus = [&] {
+            for (FXButton* button : ButtonsLeftToRight(form))
+                if (button->Focused())
+                    return true;
+            return ++ticksWithoutFocus > 100;
+        };
+        std::deque<std::function<bool()>> steps{
+            WhenShown(form), [&] { return SyntheticInput::BringToForeground(form->Handle()); }, aButtonHasTheFocus};
         for (WORD key : c.Keys) {
             steps.push_back(Step([key] { SyntheticInput::PressKey(key); }));
             if (key == VK_TAB)
