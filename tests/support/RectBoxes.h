@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <array>
-#include <string>
 #include <vector>
 
 namespace RectBoxes {
@@ -36,11 +35,11 @@ inline testing::AssertionResult SameRect(const RECT& Actual, const RECT& Expecte
 {
     if (EqualRect(&Actual, &Expected))
         return testing::AssertionSuccess();
-    const auto text = [](const RECT& R) {
-        return "(" + std::to_string(R.left) + "," + std::to_string(R.top) + "," + std::to_string(R.right) + "," +
-               std::to_string(R.bottom) + ")";
-    };
-    return testing::AssertionFailure() << text(Actual) << " is not " << text(Expected);
+    testing::Message text;
+    for (const RECT* r : {&Actual, &Expected})
+        text << (r == &Actual ? "(" : " is not (") << r->left << "," << r->top << "," << r->right << "," << r->bottom
+             << ")";
+    return testing::AssertionFailure() << text;
 }
 
 } // namespace RectBoxes
