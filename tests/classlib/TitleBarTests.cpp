@@ -301,6 +301,17 @@ TEST_P(TitleBarTest, DraggingTheCaptionMovesTheWindow)
         Step([&] {
             SyntheticInput::ButtonUp(GetDesktopWindow(), POINT{start.x + dx, start.y + dy});
         }),
+        // The system's move loop ends only with the release.
+        InputScript::WaitOrRescue(
+            [&] {
+                RECT now{};
+                GetWindowRect(Form->Handle(), &now);
+                return now.left == before.left + dx && now.top == before.top + dy;
+            },
+            [&] {
+                SyntheticInput::ButtonUp(GetDesktopWindow(), POINT{start.x + dx, start.y + dy});
+                SyntheticInput::PressKey(VK_ESCAPE);
+            }),
     });
     RECT after{};
     EXPECT_TRUE(MessagePump::PumpUntil(

@@ -752,10 +752,14 @@ TEST_F(DialogScreenTest, DraggingTheDialogByItsBackgroundMovesItAndItsParentAlon
                          screenMove(10, 8), screenMove(25, 18), screenMove(40, 30), Step([&] {
                              SyntheticInput::ButtonUp(GetDesktopWindow(), POINT{grip.x + 40, grip.y + 30});
                          }),
-                         [&] {
-                             GetWindowRect(form->Handle(), &dialogAfter);
-                             return dialogAfter.left != dialogBefore.left;
-                         },
+                         InputScript::WaitOrRescue(
+                             [&] {
+                                 GetWindowRect(form->Handle(), &dialogAfter);
+                                 return dialogAfter.left != dialogBefore.left;
+                             },
+                             [&] {
+                                 SyntheticInput::ButtonUp(GetDesktopWindow(), POINT{grip.x + 40, grip.y + 30});
+                             }),
                          Step([&] {
                              GetWindowRect(parent.Handle(), &parentAfter);
                              form->Close();

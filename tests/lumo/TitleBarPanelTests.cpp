@@ -154,6 +154,17 @@ TEST_P(TitleBarPanelTest, DraggingTheCaptionMovesTheWindow)
         Step([&] {
             SyntheticInput::ButtonUp(desktop, POINT{start.x + dx, start.y + dy});
         }),
+        // The system's move loop ends only with the release.
+        InputScript::WaitOrRescue(
+            [&] {
+                RECT now{};
+                GetWindowRect(Form->Handle(), &now);
+                return now.left == before.left + dx && now.top == before.top + dy;
+            },
+            [&] {
+                SyntheticInput::ButtonUp(desktop, POINT{start.x + dx, start.y + dy});
+                SyntheticInput::PressKey(VK_ESCAPE);
+            }),
     });
     RECT after{};
     EXPECT_TRUE(MessagePump::PumpUntil([&] {

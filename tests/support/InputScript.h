@@ -40,4 +40,22 @@ inline std::function<bool()> Step(std::function<void()> Action)
     };
 }
 
+// A step that waits until Done holds. When it has not after TimeoutMs, it runs Rescue once and
+// ends: input lost under load (a release the system's own move loop waits for, say) then makes
+// the test fail instead of leaving it, and the screen it holds, waiting for ever.
+inline std::function<bool()> WaitOrRescue(std::function<bool()> Done, std::function<void()> Rescue,
+                                          ULONGLONG TimeoutMs = 3000)
+{
+    return [Done, Rescue, TimeoutMs, since = ULONGLONG{0}]() mutable {
+        if (Done())
+            return true;
+        if (since == 0)
+            since = GetTickCount64();
+        if (GetTickCount64() - since < TimeoutMs)
+            return false;
+        Rescue();
+        return true;
+    };
+}
+
 } // namespace InputScript
