@@ -288,17 +288,7 @@ void FXCheckBox::PaintBuffer()
     canvas->Font()->Assign(Font());
     canvas->Font()->SetColor(FDrawColors->ForeGround());
     Types::FXTextFlags flags{FXTextFlag::VerticalCenter};
-    switch (FTextLayout) {
-    case FXLayout::Beginning:
-        flags.Include(FXTextFlag::Left);
-        break;
-    case FXLayout::Center:
-        flags.Include(FXTextFlag::Center);
-        break;
-    case FXLayout::Ending:
-        flags.Include(FXTextFlag::Right);
-        break;
-    }
+    flags.Include(Types::HorizontalTextFlag(FTextLayout));
     if (FWordWrap)
         flags.Include(FXTextFlag::WordWrap);
     Graphics::DrawTextRect(canvas, TextRect, FText, flags, 0);

@@ -153,28 +153,8 @@ FXTextFlags FXCustomTextBox::DrawFlags() const
         flags.Include(FXTextFlag::TrimCutoff);
     if (FShowAccelChar)
         flags.Include(FXTextFlag::ShowAccelChar);
-    switch (FHorzLayout) {
-    case FXLayout::Beginning:
-        flags.Include(FXTextFlag::Left);
-        break;
-    case FXLayout::Center:
-        flags.Include(FXTextFlag::Center);
-        break;
-    case FXLayout::Ending:
-        flags.Include(FXTextFlag::Right);
-        break;
-    }
-    switch (FVertLayout) {
-    case FXLayout::Beginning:
-        flags.Include(FXTextFlag::Top);
-        break;
-    case FXLayout::Center:
-        flags.Include(FXTextFlag::VerticalCenter);
-        break;
-    case FXLayout::Ending:
-        flags.Include(FXTextFlag::Bottom);
-        break;
-    }
+    flags.Include(Types::HorizontalTextFlag(FHorzLayout));
+    flags.Include(Types::VerticalTextFlag(FVertLayout));
     return flags;
 }
 

@@ -222,6 +222,20 @@ inline const Cl::TypInfo::TEnumInfo& FXLayoutInfo()
     return info;
 }
 
+// The text flag that places text by a layout across or down its rectangle.
+constexpr FXTextFlag HorizontalTextFlag(FXLayout Layout)
+{
+    return Layout == FXLayout::Beginning ? FXTextFlag::Left
+           : Layout == FXLayout::Center  ? FXTextFlag::Center
+                                         : FXTextFlag::Right;
+}
+constexpr FXTextFlag VerticalTextFlag(FXLayout Layout)
+{
+    return Layout == FXLayout::Beginning ? FXTextFlag::Top
+           : Layout == FXLayout::Center  ? FXTextFlag::VerticalCenter
+                                         : FXTextFlag::Bottom;
+}
+
 // The looks and behaviours of a push button.
 enum class FXButtonKind { Normal, Accent, Toggle, FlatToggle, Dropdown, Link, Flat };
 
