@@ -406,6 +406,14 @@ void FXCustomButton::UpdateColors()
         c.SetBackgroundNone(ColorToGrayScale(c.BackgroundNone()));
         c.SetForeGroundNone(ColorBlend(c.BackgroundNone(), ColorToGrayScale(c.ForeGroundNone()), 100));
     }
+    if (ThemeManager->HighContrast()) {
+        // The scheme's own button, outlined in its text colour, instead of shades of the palette.
+        const auto& scheme = ThemeManager->HighContrastColors();
+        Colors::LoadHighContrastStates(&c, scheme, Enabled() && FButtonKind == FXButtonKind::Accent);
+        FDrawColors->SetBackGroundInterior(Enabled() ? scheme.ButtonText : scheme.GrayText);
+        if (!Enabled())
+            c.SetForeGroundNone(scheme.GrayText);
+    }
 }
 
 // ---- layout ------------------------------------------------------------------------------------------
