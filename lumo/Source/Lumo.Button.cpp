@@ -409,8 +409,12 @@ void FXCustomButton::UpdateColors()
     if (ThemeManager->HighContrast()) {
         // The scheme's own button, outlined in its text colour, instead of shades of the palette.
         const auto& scheme = ThemeManager->HighContrastColors();
-        Colors::LoadHighContrastStates(&c, scheme, Enabled() && FButtonKind == FXButtonKind::Accent);
+        const bool toggledOn =
+            FChecked && (FButtonKind == FXButtonKind::Toggle || FButtonKind == FXButtonKind::FlatToggle);
+        Colors::LoadHighContrastStates(&c, scheme, Enabled() && (FButtonKind == FXButtonKind::Accent || toggledOn));
         FDrawColors->SetBackGroundInterior(Enabled() ? scheme.ButtonText : scheme.GrayText);
+        if (FButtonKind == FXButtonKind::Link)
+            c.SetForeGroundNone(scheme.HotLight);
         if (!Enabled())
             c.SetForeGroundNone(scheme.GrayText);
     }
