@@ -5,6 +5,7 @@
 //
 // Every case here is run alone (tests/CMakeLists.txt): the scheme's colours and the mode belong to
 // the whole prefix while a case runs.
+#include "Lumo.BlurMaterial.h"
 #include "Lumo.Button.h"
 #include "Lumo.Checkbox.h"
 #include "Lumo.Colors.h"
@@ -18,6 +19,7 @@
 #include "FormTestSupport.h"
 #include "HighContrastSettings.h"
 #include "MessagePump.h"
+#include "Scratch.h"
 #include "ScreenCapture.h"
 #include "ScreenLock.h"
 #include "SyntheticInput.h"
@@ -226,6 +228,84 @@ TEST(HighContrastColourSets, ColoursOfAControlsOwnYieldToTheSchemeWhileItIsOn)
     EXPECT_EQ(custom.GetColorOfKind(FXColorKind::BackGround), 0x0000FF);
     button.LoadFrom(&states, false);
     EXPECT_EQ(button.GetColor(false, FXControlState::Hover), 0x0000FF);
+}
+
+TEST(HighContrastForms, TheFormAndItsTitleBarTakeTheSchemeAlsoWithColoursOfTheirOwn)
+{
+    THighContrastSettings settings(false);
+    ASSERT_TRUE(settings.Held());
+    FormTests::FormEnvironment environment;
+    Lumo::Forms::FXForm plain(nullptr);
+    Lumo::Forms::FXForm custom(nullptr);
+    MakeRed(custom.CustomColors());
+    custom.UpdateTheme(true);
+    ASSERT_EQ(custom.Color(), 0x0000FF);
+
+    settings.Set(true);
+    ASSERT_TRUE(PumpUntil([&] { return plain.Color() == Black.Window && custom.Color() == Black.Window; }))
+        << "the forms kept their colours";
+    for (Lumo::Forms::FXForm* form : {&plain, &custom}) {
+        EXPECT_EQ(form->Font()->Color(), Black.WindowText);
+        EXPECT_EQ(form->CustomTitleBar()->BackgroundColor(), Black.Window);
+        EXPECT_EQ(form->CustomTitleBar()->InactiveBackgroundColor(), Black.Window);
+        EXPECT_EQ(form->CustomTitleBar()->ForegroundColor(), Black.WindowText);
+    }
+
+    settings.Set(false);
+    ASSERT_TRUE(PumpUntil([&] { return custom.Color() == 0x0000FF; }));
+    EXPECT_EQ(plain.Color(), LightBackground);
+    EXPECT_EQ(plain.CustomTitleBar()->BackgroundColor(), LightBackground);
+}
+
+TEST(HighContrastBlur, TheMaterialIsAPlainSurfaceOfTheSchemeInsteadOfTheBlurredWallpaper)
+{
+    THighContrastSettings settings(false);
+    ASSERT_TRUE(settings.Held());
+    FormTests::FormEnvironment environment;
+    Scratch::TFolder folder{L"high contrast blur"};
+    const std::wstring wallpaper = folder.Path() + L"\\wallpaper.bmp";
+    {
+        Cl::Graphics::TBitmap picture(64, 48);
+        picture.Canvas()->Brush()->SetColor(0x3366CC);
+        picture.Canvas()->FillRect(RECT{0, 0, 64, 48});
+        picture.SaveToFile(wallpaper);
+    }
+    Lumo::BlurMaterial::ReleaseSharedImages();
+    Lumo::BlurMaterial::SetWallpaperPathFunction([&](int) { return wallpaper; });
+    {
+        Lumo::Forms::FXForm form(nullptr);
+        form.SetPosition(Cl::Forms::TPosition::poDesigned);
+        form.SetBounds(-3000, 0, 300, 200);
+        auto* material = new Lumo::BlurMaterial::FXBlurMaterial(&form);
+        material->SetVersion(Lumo::Types::FXBlurVersion::Wallpaper);
+        material->SetRefreshMode(Lumo::Types::FXGlassRefreshMode::Manual);
+        material->SetBounds(20, 20, 120, 90);
+        material->SetParent(&form);
+        material->HandleNeeded();
+        MessagePump::PumpPending();
+        auto middle = [material] {
+            Cl::Graphics::TBitmap* front = material->FrontBuffer();
+            return static_cast<TColor>(GetPixel(front->Canvas()->Handle(), front->Width() / 2, front->Height() / 2));
+        };
+        material->Redraw();
+        const TColor tinted = middle();
+        // The wallpaper under the light tint, neither the plain light nor the scheme's ground.
+        EXPECT_NE(tinted, 0xFFFFFF) << "the wallpaper did not show while high contrast was off";
+        EXPECT_NE(tinted, Black.Window);
+
+        settings.Set(true);
+        ASSERT_TRUE(PumpUntil([&] { return ThemeManager->HighContrast(); }));
+        material->Redraw();
+        EXPECT_EQ(middle(), Black.Window);
+        EXPECT_EQ(material->Background(), Black.Window);
+
+        settings.Set(false);
+        ASSERT_TRUE(PumpUntil([&] { return !ThemeManager->HighContrast(); }));
+        material->Redraw();
+        EXPECT_EQ(middle(), tinted);
+    }
+    Lumo::BlurMaterial::SetWallpaperPathFunction(nullptr);
+    Lumo::BlurMaterial::ReleaseSharedImages();
 }
 
 // ---- controls on the screen ------------------------------------------------------------------------
