@@ -134,7 +134,8 @@ TEST_F(WizardFlow, ClearingTheOptionKeepsTheDataFolder)
     Open();
     ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
     ClickOn(Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData"));
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return !Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData")->Checked(); }));
+    ASSERT_TRUE(
+        Wizard->PumpUntil([&] { return !Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData")->Checked(); }));
     ClickOn(Window()->NextButton());
     ASSERT_TRUE(RunUntilPage(Pages::Success));
     EXPECT_FALSE(App::AppInfo.RemoveProgramData);
