@@ -28,6 +28,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,39 @@ void MakeRed(FXColorSets* Colors)
 }
 
 } // namespace
+
+// ---- detection ------------------------------------------------------------------------------------
+
+TEST(HighContrastDetection, TheSettingsFlagCountsAsTextOrAsANumber)
+{
+    THighContrastSettings settings(false);
+    ASSERT_TRUE(settings.Held());
+    const wchar_t* const key = L"Control Panel\\Accessibility\\HighContrast";
+    struct TCase {
+        const char* Name;
+        std::optional<std::wstring> Text;
+        std::optional<DWORD> Number;
+        bool On;
+    };
+    const TCase cases[] = {
+        {"the system's flags with the mode on", L"127", std::nullopt, true},
+        {"the system's flags with the mode off", L"126", std::nullopt, false},
+        {"only the mode's bit", L"1", std::nullopt, true},
+        {"not a number", L"on", std::nullopt, false},
+        {"as a DWORD, on", std::nullopt, 0x7F, true},
+        {"as a DWORD, off", std::nullopt, 0x7E, false},
+        {"no value at all", std::nullopt, std::nullopt, false},
+    };
+    for (const TCase& c : cases) {
+        RegDeleteKeyValueW(HKEY_CURRENT_USER, key, L"Flags");
+        if (c.Text)
+            RegSetKeyValueW(HKEY_CURRENT_USER, key, L"Flags", REG_SZ, c.Text->c_str(),
+                            static_cast<DWORD>((c.Text->size() + 1) * sizeof(wchar_t)));
+        if (c.Number)
+            RegSetKeyValueW(HKEY_CURRENT_USER, key, L"Flags", REG_DWORD, &*c.Number, sizeof(DWORD));
+        EXPECT_EQ(Lumo::Utilities::GetHighContrast(), c.On) << c.Name;
+    }
+}
 
 // ---- the manager's palettes ------------------------------------------------------------------------
 
