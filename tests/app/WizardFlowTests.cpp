@@ -51,18 +51,8 @@ protected:
         ASSERT_TRUE(SyntheticInput::Click(Control->Handle(), POINT{Control->Width() / 2, Control->Height() / 2}));
     }
 
-    // Serves messages until the page is in place, noting every value the progress bar was given.
-    bool RunUntilPage(std::uint8_t Page, DWORD TimeoutMs = 20000)
-    {
-        return Wizard->PumpUntil(
-            [&] {
-                const int value = static_cast<int>(Window()->Progress()->Value());
-                if (ProgressValues.empty() || ProgressValues.back() != value)
-                    ProgressValues.push_back(value);
-                return Wizard->Settled(Page);
-            },
-            TimeoutMs);
-    }
+    bool RunUntilPage(std::uint8_t Page, DWORD TimeoutMs = 20000) { return Wizard->WaitForPage(Page, TimeoutMs); }
+    const std::vector<int>& ProgressValues() const { return Wizard->ProgressValues(); }
 
     // Exactly one page shows, in place over the whole container: the current one.
     void ExpectOnlyPageShown(std::uint8_t Page)
@@ -82,7 +72,6 @@ protected:
     TFramework Framework;
     TScratchInstallation Installation;
     std::unique_ptr<TWizard> Wizard;
-    std::vector<int> ProgressValues;
 };
 
 // The window's keyboard focus lies on a control of Page (or on the Next button).
@@ -113,7 +102,7 @@ TEST_F(WizardFlow, UninstallFromTheWelcomePageRemovesEverythingAndCloseEndsWithZ
     ASSERT_TRUE(RunUntilPage(Pages::Uninstall, 5000));
     EXPECT_FALSE(Window()->NextButton()->Visible());
     ASSERT_TRUE(RunUntilPage(Pages::Success));
-    EXPECT_EQ(ProgressValues, (std::vector<int>{0, 33, 67, 100}));
+    EXPECT_EQ(ProgressValues(), (std::vector<int>{0, 33, 67, 100}));
     EXPECT_EQ(App::StepIndex, 4);
     EXPECT_TRUE(App::UninstallSuccess);
     EXPECT_FALSE(App::UninstallError);
@@ -155,7 +144,7 @@ TEST_F(WizardFlow, WithoutADataFolderTheOptionIsHiddenAndTheSwitchesChoiceStays)
     ClickOn(Window()->NextButton());
     ASSERT_TRUE(RunUntilPage(Pages::Success));
     EXPECT_FALSE(App::AppInfo.RemoveProgramData);
-    EXPECT_EQ(ProgressValues, (std::vector<int>{0, 33, 67, 100}));
+    EXPECT_EQ(ProgressValues(), (std::vector<int>{0, 33, 67, 100}));
 }
 
 TEST_F(WizardFlow, StartWithAutoCloseRunsAtOnceShowsSuccessAndClosesWithZero)
@@ -220,7 +209,7 @@ TEST_F(WizardFlow, AFailingSecondStepShowsTheErrorPageAt67AndTheRecordIsStillDel
     App::AppInfo.InstallPath = documents + L"\\";
     Open(Pages::Uninstall);
     ASSERT_TRUE(RunUntilPage(Pages::Error));
-    EXPECT_EQ(ProgressValues, (std::vector<int>{0, 33, 67}));
+    EXPECT_EQ(ProgressValues(), (std::vector<int>{0, 33, 67}));
     EXPECT_TRUE(App::UninstallError);
     EXPECT_FALSE(App::UninstallSuccess);
     EXPECT_TRUE(Scratch::Exists(keep));
