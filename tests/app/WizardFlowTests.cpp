@@ -359,3 +359,19 @@ TEST_F(WizardFlow, ASwitchToTheDarkThemeWhileOpenFadesTheWindowToItsColours)
     Wizard->Serve(300);
     EXPECT_EQ(Window()->Color(), light);
 }
+
+TEST_F(WizardFlow, APageAskedForWhileAnotherSlidesInFollowsOnceThatOneIsInPlace)
+{
+    Open();
+    auto* slide = Named<Lumo::Animation::Component::FXIntAnim>(L"PanelAnimate");
+    ASSERT_TRUE(Wizard->PumpUntil([&] { return slide->Running(); }, 5000)) << "the slide ended before it could be held";
+    slide->SetPaused(true);
+    Window()->ShowPage(Pages::Error);
+    EXPECT_TRUE(Window()->Sliding());
+    EXPECT_FALSE(Window()->PageControl(Pages::Error)->Visible()) << "it waits for the running slide";
+    slide->SetPaused(false);
+    ASSERT_TRUE(Wizard->WaitForPage(Pages::Error));
+    ExpectOnlyPageShown(Pages::Error);
+    EXPECT_EQ(Window()->PageControl(Pages::Error)->Width(),
+              Named<Lumo::Layouts::FXLayout>(L"Panels_Container")->Width());
+}
