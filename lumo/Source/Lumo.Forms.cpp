@@ -1,6 +1,7 @@
 #include "Lumo.Forms.h"
 
 #include "Cl.FormReader.h"
+#include "Lumo.Accessibility.h"
 #include "Lumo.Animation.Main.h"
 #include "Lumo.TitlebarPanel.h"
 #include "Lumo.ToolTip.h"
@@ -408,6 +409,8 @@ bool FXCustomForm::CanResize(int& NewWidth, int& NewHeight)
 
 void FXCustomForm::WndProc(TMessage& Message)
 {
+    if (Accessibility::AnswerGetObject(this, Message))
+        return;
     const auto inherited = [&] { TForm::WndProc(Message); };
     switch (Message.Msg) {
     case WM_MOVE: {
@@ -606,6 +609,10 @@ void FXDialogForm::WndProc(TMessage& Message)
     // The dialog drags its parent only once it is on the screen.
     if (Message.Msg == Cl::Controls::CM_VISIBLECHANGED || Message.Msg == WM_SHOWWINDOW)
         FCanMoveParent = Visible();
+    // The system announces its own dialogs; ours are windows of the framework's.
+    if (Message.Msg == WM_SHOWWINDOW && HandleAllocated())
+        NotifyWinEvent(Message.WParam ? EVENT_SYSTEM_DIALOGSTART : EVENT_SYSTEM_DIALOGEND, Handle(), OBJID_WINDOW,
+                       CHILDID_SELF);
 }
 
 Cl::Forms::TModalResult FXDialogForm::ShowModal()
