@@ -93,6 +93,8 @@ const TClassInfo& FXDrawList::StaticClassInfo()
 
 FXDrawList::FXDrawList(TComponent* AOwner) : FXWindowsControl(AOwner)
 {
+    // Tab stops here; without a selection nothing else would show that the keys now go to the list.
+    SetAutoFocusLine(true);
     FCustomColors = std::make_unique<FXColorSets>(this, false);
     FNoItemsOutputText.clear();
     FBackground = FXBackgroundColor::Background;
