@@ -2,7 +2,7 @@
 // focusable controls in tab order past the layouts that only arrange them, each arrival is
 // announced to screen readers, Space and Enter act, and the focus line shows where the keyboard put
 // the focus and goes when the mouse takes over.
-#include "AccessibilityTestSupport.h"
+#include "AccessibleClient.h"
 #include "ControlTestSupport.h"
 #include "Lumo.Button.h"
 #include "Lumo.Checkbox.h"

@@ -1,7 +1,7 @@
 // The framework's controls as a screen reader reads them: every control's object reached through
 // its window's WM_GETOBJECT, its name, role, state, value, place and default action, the tree in
 // tab order, the announcements of changes, and an object that outlives its control.
-#include "AccessibilityTestSupport.h"
+#include "AccessibleClient.h"
 #include "ControlTestSupport.h"
 #include "Lumo.Button.h"
 #include "Lumo.Checkbox.h"

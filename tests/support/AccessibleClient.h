@@ -15,6 +15,7 @@
 #include <oleacc.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -185,6 +186,9 @@ public:
     bool Hooked() const { return FHook != nullptr; }
 
     std::vector<TWinEvent> Events;
+    // Called as each event arrives, on this thread, after it was recorded: a client reads the
+    // object the event names at the moment it is told.
+    std::function<void(const TWinEvent&)> OnEvent;
 
     // The events about OBJID_CLIENT of the given windows, in order, others left out.
     std::vector<TWinEvent> About(const std::vector<HWND>& Windows, const std::vector<DWORD>& Kinds) const
@@ -202,8 +206,11 @@ public:
 private:
     static void CALLBACK Callback(HWINEVENTHOOK, DWORD Event, HWND Window, LONG Object, LONG ChildId, DWORD, DWORD)
     {
-        if (Current)
-            Current->Events.push_back(TWinEvent{Event, Window, Object, ChildId});
+        if (!Current)
+            return;
+        Current->Events.push_back(TWinEvent{Event, Window, Object, ChildId});
+        if (Current->OnEvent)
+            Current->OnEvent(Current->Events.back());
     }
 
     static inline TWinEventRecorder* Current = nullptr;
