@@ -609,10 +609,18 @@ void FXDialogForm::WndProc(TMessage& Message)
     // The dialog drags its parent only once it is on the screen.
     if (Message.Msg == Cl::Controls::CM_VISIBLECHANGED || Message.Msg == WM_SHOWWINDOW)
         FCanMoveParent = Visible();
-    // The system announces its own dialogs; ours are windows of the framework's.
-    if (Message.Msg == WM_SHOWWINDOW && HandleAllocated())
-        NotifyWinEvent(Message.WParam ? EVENT_SYSTEM_DIALOGSTART : EVENT_SYSTEM_DIALOGEND, Handle(), OBJID_WINDOW,
-                       CHILDID_SELF);
+    if (Message.Msg == WM_SHOWWINDOW)
+        AnnounceDialog(Message.WParam != 0);
+    else if (Message.Msg == WM_DESTROY)
+        AnnounceDialog(false);
+}
+
+void FXDialogForm::AnnounceDialog(bool Started)
+{
+    if (Started == FDialogAnnounced || !HandleAllocated())
+        return;
+    FDialogAnnounced = Started;
+    NotifyWinEvent(Started ? EVENT_SYSTEM_DIALOGSTART : EVENT_SYSTEM_DIALOGEND, Handle(), OBJID_WINDOW, CHILDID_SELF);
 }
 
 Cl::Forms::TModalResult FXDialogForm::ShowModal()
@@ -627,10 +635,12 @@ Cl::Forms::TModalResult FXDialogForm::ShowModal()
     try {
         result = FXCustomForm::ShowModal();
     } catch (...) {
+        AnnounceDialog(false);
         if (dim)
             parent->SetSmokeEffect(false);
         throw;
     }
+    AnnounceDialog(false);
     if (dim)
         parent->SetSmokeEffect(false);
     return result;

@@ -166,14 +166,22 @@ inline void PrintTo(const TWinEvent& E, std::ostream* Stream)
             << ", child " << E.Child << "}";
 }
 
-// Records the WinEvents of this process between Min and Max while it lives. Out of context: the
-// system calls back on this thread from its message loop, so a test serves messages to see them.
+// Records the WinEvents of this process between Min and Max while it lives. Out of context (the
+// default), the system calls back on this thread from its message loop, so a test serves messages
+// to see them.
 class TWinEventRecorder {
 public:
-    TWinEventRecorder(DWORD Min = EVENT_MIN, DWORD Max = EVENT_MAX)
+    // In context the system calls back inside NotifyWinEvent itself: the only way to hear about a
+    // window that is destroyed right after it announced something (out of context, Wine drops an
+    // event whose window is gone before the event is delivered).
+    enum class TDelivery { OutOfContext, InContext };
+    TWinEventRecorder(DWORD Min = EVENT_MIN, DWORD Max = EVENT_MAX, TDelivery Delivery = TDelivery::OutOfContext)
     {
         Current = this;
-        FHook = SetWinEventHook(Min, Max, nullptr, Callback, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+        FHook = Delivery == TDelivery::InContext
+                    ? SetWinEventHook(Min, Max, GetModuleHandleW(nullptr), Callback, GetCurrentProcessId(), 0,
+                                      WINEVENT_INCONTEXT)
+                    : SetWinEventHook(Min, Max, nullptr, Callback, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
     }
     TWinEventRecorder(const TWinEventRecorder&) = delete;
     TWinEventRecorder& operator=(const TWinEventRecorder&) = delete;
