@@ -976,8 +976,11 @@ void FXWindowsControl::DoEnter()
 {
     FXCustomControl::DoEnter();
     FocusChanged(true);
+    // The system announces the window's focus itself (Wine as Windows); a control with items says
+    // which of them has it.
     const int item = GetAccessibleFocusedItem();
-    NotifyAccessible(EVENT_OBJECT_FOCUS, item >= 0 ? item + 1 : CHILDID_SELF);
+    if (item >= 0)
+        NotifyAccessible(EVENT_OBJECT_FOCUS, item + 1);
 }
 
 void FXWindowsControl::DoExit()

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace AccessibilityTests;
@@ -29,7 +30,7 @@ using Lumo::TextBox::FXTextBox;
 
 namespace {
 
-class KeyboardForm : public testing::Test {
+class AccessibleKeyboard : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -155,8 +156,9 @@ protected:
 
 } // namespace
 
-TEST_F(KeyboardForm, TabWalksTheFocusableControlsInTabOrderAndAnnouncesEachArrival)
+TEST_F(AccessibleKeyboard, TabWalksTheFocusableControlsInTabOrderAndAnnouncesEachArrival)
 {
+    List->SetItemIndex(0);
     Option->SetFocus();
     ControlTests::Pump();
     ASSERT_EQ(FocusedControl(), Option);
@@ -175,8 +177,8 @@ TEST_F(KeyboardForm, TabWalksTheFocusableControlsInTabOrderAndAnnouncesEachArriv
         seen.push_back(PressAndFollow(VK_TAB, {VK_SHIFT}));
     EXPECT_EQ(NamesOf(seen), NamesOf(backward));
 
-    // Every arrival reached the screen reader as the focus on that control's object, in order
-    // (the system may announce the window's focus as well: once per arrival is what counts).
+    // Every arrival reached the screen reader as the focus on that control's object, in order (the
+    // system announces a window's focus; a repeat of the same window would be one arrival).
     std::vector<HWND> announced;
     for (const TWinEvent& e : recorder.Events)
         if (e.Object == OBJID_CLIENT && e.Child == CHILDID_SELF && (announced.empty() || announced.back() != e.Window))
@@ -187,13 +189,16 @@ TEST_F(KeyboardForm, TabWalksTheFocusableControlsInTabOrderAndAnnouncesEachArriv
     for (TWinControl* control : backward)
         expected.push_back(control->Handle());
     EXPECT_EQ(announced, expected);
+    // Arriving on the list, the focus is on its selected item too: the list tells which.
+    const TWinEvent item{EVENT_OBJECT_FOCUS, List->Handle(), OBJID_CLIENT, 1};
+    EXPECT_EQ(std::count(recorder.Events.begin(), recorder.Events.end(), item), 2);
     // A client that follows the event finds the focused object there.
     TComPtr<IAccessible> option = ObjectOfWindow(Option->Handle());
     ASSERT_TRUE(option);
     EXPECT_NE(StateOf(option.Get()) & STATE_SYSTEM_FOCUSED, 0);
 }
 
-TEST_F(KeyboardForm, SpaceTogglesTheCheckBoxAndEnterAndSpacePressTheButton)
+TEST_F(AccessibleKeyboard, SpaceTogglesTheCheckBoxAndEnterAndSpacePressTheButton)
 {
     Option->SetFocus();
     ControlTests::Pump();
@@ -211,7 +216,7 @@ TEST_F(KeyboardForm, SpaceTogglesTheCheckBoxAndEnterAndSpacePressTheButton)
     EXPECT_TRUE(ServeUntil([&] { return Clicks == 2; }));
 }
 
-TEST_F(KeyboardForm, TheFocusLineShowsWhereTheKeyboardPutTheFocusAndGoesWithTheMouse)
+TEST_F(AccessibleKeyboard, TheFocusLineShowsWhereTheKeyboardPutTheFocusAndGoesWithTheMouse)
 {
     Back->SetFocus();
     ControlTests::Pump();
