@@ -2,6 +2,7 @@
 
 #include "Cl.Forms.h"
 #include "Cl.SysUtils.h"
+#include "Cl.TypInfo.h"
 
 #include <algorithm>
 #include <atomic>
@@ -126,6 +127,16 @@ struct TDescription {
     std::wstring DefaultAction;
 };
 
+// The name a form description gave a control of another library through its published
+// AccessibleName, if its class has one.
+std::wstring PublishedName(const TControl* Control)
+{
+    const Cl::TypInfo::TPropInfo* prop = Control->ClassInfo().FindProperty(L"AccessibleName");
+    if (!prop || prop->Kind != Cl::TypInfo::TTypeKind::tkString || !prop->IsReadable())
+        return {};
+    return Cl::TypInfo::GetStrProp(*Control, L"AccessibleName");
+}
+
 TDescription Describe(TControl* Control)
 {
     TDescription d;
@@ -145,11 +156,11 @@ TDescription Describe(TControl* Control)
         d.Role = dialog ? ROLE_SYSTEM_DIALOG : ROLE_SYSTEM_CLIENT;
     } else if (dynamic_cast<TWinControl*>(Control)) {
         // A panel or another container of the class library.
-        d.Name = ChooseName(L"", Control->Caption(), Control);
+        d.Name = ChooseName(PublishedName(Control), Control->Caption(), Control);
         d.Role = ROLE_SYSTEM_GROUPING;
     } else {
         // Without a window of its own a class-library control only draws: a picture, say.
-        d.Name = ChooseName(L"", L"", Control);
+        d.Name = ChooseName(PublishedName(Control), L"", Control);
         d.Role = ROLE_SYSTEM_GRAPHIC;
         d.State |= STATE_SYSTEM_READONLY;
     }

@@ -2,6 +2,7 @@
 // its window's WM_GETOBJECT, its name, role, state, value, place and default action, the tree in
 // tab order, the announcements of changes, and an object that outlives its control.
 #include "AccessibleClient.h"
+#include "Cl.FormReader.h"
 #include "ControlTestSupport.h"
 #include "Lumo.Button.h"
 #include "Lumo.Checkbox.h"
@@ -9,6 +10,7 @@
 #include "Lumo.Layouts.h"
 #include "Lumo.Lists.h"
 #include "Lumo.Progress.h"
+#include "Lumo.Startup.h"
 #include "Lumo.TextBox.h"
 #include "MessagePump.h"
 #include "RectBoxes.h"
@@ -516,4 +518,47 @@ TEST_F(AccessibleForm, ChangesAreAnnouncedInTheOrderTheyHappen)
     // What the event names is what a client then reads.
     EXPECT_EQ(NameOf(ObjectOfWindow(Next->Handle()).Get()), L"Close");
     EXPECT_EQ(ValueOf(ObjectOfWindow(Progress->Handle()).Get()), L"67%");
+}
+
+// ---- names a description gives ------------------------------------------------------------------------------
+
+TEST_F(AccessibleForm, ADescriptionNamesIconOnlyButtonsAndPictures)
+{
+    Lumo::Startup::RegisterFormClasses();
+    auto* host = new Lumo::Forms::FXForm(nullptr);
+    std::unique_ptr<Lumo::Forms::FXForm> owner(host);
+    host->SetBounds(-3000, 0, 300, 200);
+    Cl::FormReader::ReadComponentText(L"object Described: FXForm\n"
+                                      L"  object Gear: FXButton\n"
+                                      L"    ShowText = False\n"
+                                      L"    Hint = 'Opens the settings'\n"
+                                      L"    AccessibleName = 'Settings'\n"
+                                      L"  end\n"
+                                      L"  object Help: FXButton\n"
+                                      L"    ShowText = False\n"
+                                      L"    Hint = 'Help'\n"
+                                      L"  end\n"
+                                      L"  object Brand: CImage\n"
+                                      L"    Left = 100\n"
+                                      L"    Width = 40\n"
+                                      L"    Height = 40\n"
+                                      L"    AccessibleName = 'Quills Ondaline'\n"
+                                      L"  end\n"
+                                      L"end\n",
+                                      host);
+    host->HandleNeeded();
+    auto* gear = dynamic_cast<FXButton*>(host->FindComponent(L"Gear"));
+    auto* help = dynamic_cast<FXButton*>(host->FindComponent(L"Help"));
+    auto* brand = dynamic_cast<CImage*>(host->FindComponent(L"Brand"));
+    ASSERT_TRUE(gear && help && brand);
+    EXPECT_EQ(gear->AccessibleName(), L"Settings");
+    TComPtr<IAccessible> object = ObjectOfWindow(gear->Handle());
+    EXPECT_EQ(NameOf(object.Get()), L"Settings");
+    // The hint then says more, as the description.
+    BSTR description = nullptr;
+    object->get_accDescription(Child(), &description);
+    EXPECT_EQ(Text(description), L"Opens the settings");
+    // Without a name of its own an icon-only button is called by its hint.
+    EXPECT_EQ(NameOf(ObjectOfWindow(help->Handle()).Get()), L"Help");
+    EXPECT_EQ(NameOf(Lumo::Accessibility::AccessibleObjectOf(brand).Get()), L"Quills Ondaline");
 }
