@@ -94,10 +94,7 @@ protected:
     }
     void TearDown() override { Wizard.reset(); }
 
-    template <class T = TControl> T* Named(const wchar_t* Name) const
-    {
-        return Wizard->Window->Control<T>(Name);
-    }
+    template <class T = TControl> T* Named(const wchar_t* Name) const { return Wizard->Window->Control<T>(Name); }
 
     TFramework Framework;
     TScratchInstallation Installation;
@@ -191,8 +188,12 @@ TEST_P(WizardLayout, TextsTagsFontsGlyphsAndHandlersAreTheDescriptions)
     EXPECT_EQ(Named<FXTextBox>(L"Program_title")->Text(), L"Welcome to " + Installation.Name + L" uninstaller");
     EXPECT_EQ(Wizard->Window->Caption(), Installation.Name + L" Uninstaller");
 
-    for (const auto& [name, tag] : {std::pair{L"Page_Welcome", 1}, {L"Page_Processes", 2}, {L"Page_Uninstall", 3},
-                                    {L"Page_Success", 4}, {L"Page_Error", 5}, {L"Navigation_Next", 2},
+    for (const auto& [name, tag] : {std::pair{L"Page_Welcome", 1},
+                                    {L"Page_Processes", 2},
+                                    {L"Page_Uninstall", 3},
+                                    {L"Page_Success", 4},
+                                    {L"Page_Error", 5},
+                                    {L"Navigation_Next", 2},
                                     {L"Navigation_Terminate", 5}})
         EXPECT_EQ(Named(name)->Tag(), tag) << testing::PrintToString(std::wstring(name));
 
@@ -201,8 +202,10 @@ TEST_P(WizardLayout, TextsTagsFontsGlyphsAndHandlersAreTheDescriptions)
         const wchar_t* Name;
         std::wstring Glyphs;
     };
-    for (const TGlyph& g : {TGlyph{L"FXIconView2", L"\xF259"}, {L"FXIconView3", L"\xE107"},
-                            {L"FXIconView4", L"\xEA3A\xE73E"}, {L"FXIconView1", L"\xEA39"}}) {
+    for (const TGlyph& g : {TGlyph{L"FXIconView2", L"\xF259"},
+                            {L"FXIconView3", L"\xE107"},
+                            {L"FXIconView4", L"\xEA3A\xE73E"},
+                            {L"FXIconView1", L"\xEA39"}}) {
         auto* icon = Named<Lumo::IconView::FXIconView>(g.Name);
         EXPECT_EQ(icon->Image()->IconType(), FXIconType::SegoeIcon);
         EXPECT_EQ(icon->Image()->SelectSegoe(), g.Glyphs);
