@@ -306,7 +306,9 @@ void FXCustomForm::UpdateTheme(bool UpdateChildren)
                                                                   : ToolTip::FXLightTooltip::StaticClassInfo());
     FDestColor = FDrawColors->BackGround();
 
-    if (Visible() && FAllowThemeChangeAnim) {
+    // A fade between two equal colours would only hold the thread for its 0.2 s (the first Show
+    // among others), drawing nothing.
+    if (Visible() && FAllowThemeChangeAnim && prevColor != FDestColor) {
         auto* fade = new FXAsyncIntAnim;
         fade->SetStartValue(0);
         fade->SetEndValue(255);

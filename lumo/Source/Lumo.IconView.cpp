@@ -65,6 +65,8 @@ FXIconView::FXIconView(TComponent* AOwner) : FXWindowsControl(AOwner)
     FVertLayout = FXLayout::Center;
     FCustomColors = std::make_unique<FXColorSets>(this, false);
     FDrawColors = std::make_unique<FXCompleteColorSet>();
+    // An icon view is a tab stop: where the keyboard puts the focus, the user must see it.
+    SetAutoFocusLine(true);
     SetHeight(60);
     SetWidth(60);
 }

@@ -7,6 +7,7 @@
 #include "Lumo.Button.h"
 #include "Lumo.Checkbox.h"
 #include "Lumo.Forms.h"
+#include "Lumo.IconView.h"
 #include "Lumo.Layouts.h"
 #include "Lumo.Lists.h"
 #include "Lumo.TextBox.h"
@@ -244,4 +245,20 @@ TEST_F(AccessibleKeyboard, TheFocusLineShowsWhereTheKeyboardPutTheFocusAndGoesWi
     ASSERT_TRUE(SyntheticInput::Click(List->Handle(), POINT{150, 100}));
     ControlTests::Pump();
     EXPECT_LT(FocusLinePixels(List), withLine / 4);
+}
+
+TEST_F(AccessibleKeyboard, AnIconViewReachedByTabShowsTheFocusLine)
+{
+    // Icon views are tab stops; without a line the keyboard's focus would vanish on them.
+    auto* icon = Named(L"Icon", new Lumo::IconView::FXIconView(Form), Page, 330, 10, 60, 60);
+    Back->SetFocus();
+    ControlTests::Pump();
+    const int before = FocusLinePixels(icon);
+    TWinControl* reached = nullptr;
+    for (int presses = 0; presses < 8 && reached != icon; ++presses)
+        reached = PressAndFollow(VK_TAB);
+    ASSERT_EQ(NameOf(reached), L"Icon");
+    const int line = FocusLinePixels(icon, L"tabbed");
+    EXPECT_GT(line, 2 * (60 + 60) / 3);
+    EXPECT_LT(before, line / 4);
 }

@@ -184,6 +184,9 @@ TEST_F(IconFixture, GlyphColoursFollowTheThemeTheAccentAndTheEnabledState)
         {"dark disabled", true, false, true, DarkBackground, 0x808080},
     };
     auto* view = MakeView(Outline + Mark, Bounds(10, 10, 60, 60));
+    // The only tab stop of the form would take the focus, and its focus line would cover the
+    // corner this test reads the background from.
+    view->SetTabStop(false);
     ShowFormOnScreen();
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
