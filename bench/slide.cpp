@@ -208,13 +208,14 @@ public:
 
 void Report(const char* target, const std::vector<TSlide>& slides)
 {
-    std::printf("Slides of the %s, %d runs (0.5 s ReverseExpo of the page's Left, 50 steps 10 ms apart planned)\n",
+    std::printf("Slides of the %s, %d runs (0.5 s ReverseExpo of the page's Left, 50 steps 10 ms apart planned);\n"
+                "times from the call that starts the slide\n",
                 target, static_cast<int>(slides.size()));
-    std::printf("%4s %9s %11s %12s %10s %14s %14s %14s\n", "run", "steps", "first..last", "last step", "finished",
-                "redraw mean", "redraw median", "redraw max");
-    std::vector<double> delivered, lastStep, redrawAll, moveAll, paintAll;
+    std::printf("%4s %9s %11s %11s %11s %11s %12s %12s %12s\n", "run", "steps", "Left", "first step", "last step",
+                "finished", "redraw mean", "median", "max");
+    std::vector<double> delivered, lastStep, span, redrawAll, moveAll, paintAll;
     int total = 0;
-    bool valuesRight = true;
+    bool endsAtZero = true;
     for (size_t i = 0; i < slides.size(); ++i) {
         const TSlide& s = slides[i];
         if (s.Steps.empty()) {
@@ -231,23 +232,24 @@ void Report(const char* target, const std::vector<TSlide>& slides)
         total = s.Steps.front().Total;
         delivered.push_back(static_cast<double>(s.Steps.size()));
         lastStep.push_back(s.Steps.back().AtMs);
-        valuesRight = valuesRight && s.Steps.back().Left == 0;
-        std::printf("%4zu %4zu/%-4d %5d..%-5d %9.1f ms %7.1f ms %11.2f ms %11.2f ms %11.2f ms%s\n", i + 1,
-                    s.Steps.size(), total, s.Steps.front().Left, s.Steps.back().Left, s.Steps.back().AtMs, s.FinishedMs,
-                    Mean(redraw), Median(redraw),
-                    redraw.empty() ? 0.0 : *std::max_element(redraw.begin(), redraw.end()),
+        span.push_back(s.Steps.back().AtMs - s.Steps.front().AtMs);
+        endsAtZero = endsAtZero && s.Steps.back().Left == 0;
+        const double worst = redraw.empty() ? 0.0 : *std::max_element(redraw.begin(), redraw.end());
+        std::printf("%4zu %4zu/%-4d %5d..%-5d %8.1f ms %8.1f ms %8.1f ms %9.2f ms %9.2f ms %9.2f ms%s\n", i + 1,
+                    s.Steps.size(), total, s.Steps.front().Left, s.Steps.back().Left, s.Steps.front().AtMs,
+                    s.Steps.back().AtMs, s.FinishedMs, Mean(redraw), Median(redraw), worst,
                     s.TimedOut ? "  (timed out)" : "");
     }
     if (delivered.empty()) {
         std::printf("summary: page slide failed: no step delivered\n");
         return;
     }
-    std::printf("per step over all runs: move %.2f ms, paint %.2f ms (means); the page ends at Left 0: %s\n",
-                Mean(moveAll), Mean(paintAll), valuesRight ? "yes" : "NO");
+    std::printf("per step over all runs: move %.2f ms, paint %.2f ms (means); first to last step %.1f ms (median, "
+                "planned 490 ms); every slide ends at Left 0: %s\n",
+                Mean(moveAll), Mean(paintAll), Median(span), endsAtZero ? "yes" : "NO");
     std::printf("summary: page slide (%s), median of %zu: %.0f of %d steps delivered, last step at %.1f ms "
-                "(planned %.0f ms, ratio %.3f)\n",
-                target, delivered.size(), Median(delivered), total, Median(lastStep), PlannedMs,
-                Median(lastStep) / PlannedMs);
+                "against 500 ms (ratio %.2f)\n",
+                target, delivered.size(), Median(delivered), total, Median(lastStep), Median(lastStep) / PlannedMs);
     std::printf("summary: page slide redraw per step: mean %.2f ms, median %.2f ms, max %.2f ms "
                 "(move %.2f ms + paint %.2f ms on average)\n",
                 Mean(redrawAll), Median(redrawAll), *std::max_element(redrawAll.begin(), redrawAll.end()),
