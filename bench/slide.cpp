@@ -8,14 +8,14 @@
 // up to the next move, are that step's painting. A step's redraw time is the two added up. The step
 // times come from the animation's OnStep event, which the window itself does not use: it is raised
 // on the window thread right after each value has been written.
+#include "InstallerConfig.h"
+#include "MainUnit.h"
+
 #include "Cl.Controls.h"
 #include "Cl.Forms.h"
 #include "Cl.Threads.h"
 #include "Lumo.Animation.Component.h"
-#include "Lumo.Layouts.h"
 #include "Lumo.Startup.h"
-#include "Lumo.TextBox.h"
-#include "Lumo.ThemeManager.h"
 #include "Tarn.GDI.h"
 
 #include <windows.h>
@@ -145,67 +145,6 @@ TSlide RunSlide(FXIntAnim& anim, const std::function<void()>& start)
     return slide;
 }
 
-// Stand-in for the uninstaller's window until it lands: a window of its size with the pages'
-// container at its place, two pages of text and the slide animation with the window's settings.
-class TStandIn {
-public:
-    TStandIn()
-    {
-        Form = std::make_unique<Cl::Forms::TForm>(nullptr);
-        Form->SetBorderStyle(Cl::Forms::TFormBorderStyle::bsSingle);
-        Form->SetPosition(Cl::Forms::TPosition::poDesigned);
-        Form->SetClientWidth(734);
-        Form->SetClientHeight(461);
-        Container = new Lumo::Layouts::FXLayout(Form.get());
-        Container->SetBounds(256, 42, 458, 359);
-        Container->SetParent(Form.get());
-        for (int i = 0; i < 2; ++i) {
-            auto* page = new Lumo::Layouts::FXLayout(Form.get());
-            page->SetParent(Container);
-            page->SetAlign(Cl::Controls::TAlign::alClient);
-            for (int line = 0; line < 4; ++line) {
-                auto* text = new Lumo::TextBox::FXTextBox(Form.get());
-                text->SetParent(page);
-                text->SetBounds(10, 10 + line * 60, 430, 50);
-                text->SetText(L"A line of text on the page that slides in from the right");
-            }
-            Pages.push_back(page);
-        }
-        Anim = new FXIntAnim(Form.get());
-        Anim->SetDuration(0.5f);
-        Anim->SetKind(Lumo::Types::FXAnimationKind::ReverseExpo);
-        Anim->SetLatencyAdjustments(true);
-        Anim->SetStartFromCurrent(true);
-        Anim->SetPropertyName(L"Left");
-        Anim->SetOnFinish([this](Cl::Classes::TObject*) {
-            Pages[Current]->SetAlign(Cl::Controls::TAlign::alClient);
-            Pages[1 - Current]->Hide();
-        });
-        Form->Show();
-        Cl::Forms::Application->ProcessMessages();
-    }
-
-    // The window's way of sliding a page in: out of alignment, just right of the visible area,
-    // shown, then moved to 0.
-    void SlideNext()
-    {
-        Current = 1 - Current;
-        auto* page = Pages[Current];
-        page->BringToFront();
-        page->SetAlign(Cl::Controls::TAlign::alNone);
-        page->SetBounds(Container->Width(), 0, Container->Width(), Container->Height());
-        page->Show();
-        Anim->SetComponent(page);
-        Anim->Start();
-    }
-
-    std::unique_ptr<Cl::Forms::TForm> Form;
-    Lumo::Layouts::FXLayout* Container = nullptr;
-    std::vector<Lumo::Layouts::FXLayout*> Pages;
-    FXIntAnim* Anim = nullptr;
-    int Current = 0;
-};
-
 void Report(const char* target, const std::vector<TSlide>& slides)
 {
     std::printf("Slides of the %s, %d runs (0.5 s ReverseExpo of the page's Left, 50 steps 10 ms apart planned);\n"
@@ -261,16 +200,35 @@ void Report(const char* target, const std::vector<TSlide>& slides)
 int main()
 {
     Lumo::Startup::TFrameworkUnits units;
-    Lumo::ThemeManager::ThemeManager->SetDarkThemeMode(Lumo::Types::FXDarkSetting::ForceLight);
+    // The window as a double-click opens it, on the sample installation that tools/bench.sh seeds
+    // (without one, reading the installation ends the program with code 10, as it ends the
+    // uninstaller).
+    std::printf("(the slide benchmark needs the sample installation tools/bench.sh seeds)\n");
+    std::fflush(stdout);
+    App::LoadAppInfo();
     Tarn::GDI::StartGdiPlus();
+    App::MainUnit::RegisterClasses();
     {
-        TStandIn window;
+        Cl::Forms::Application->CreateForm(App::MainUnit::Uninstaller);
+        // Destroyed without being closed: closing would run the uninstaller's finishing routine.
+        const std::unique_ptr<App::MainUnit::TUninstaller> window(App::MainUnit::Uninstaller);
+        window->Show();
+        auto& panelAnimate = *window->Control<FXIntAnim>(L"PanelAnimate");
+        // Its creation slid the first page in; that slide also warms the caches and is not counted.
+        const double until = NowMs() + SlideTimeoutMs;
+        do {
+            Cl::Forms::Application->ProcessMessages();
+            Cl::Threads::CheckSynchronize(1);
+        } while (window->Sliding() && NowMs() < until);
+        // Pages 4 and 1 in turn (Success over Welcome, Welcome over Success): the slide the window
+        // runs for every page, and never the Uninstall page, whose timer would start uninstalling.
         std::vector<TSlide> slides;
-        // The first slide warms the caches and is not counted.
-        RunSlide(*window.Anim, [&] { window.SlideNext(); });
-        for (int i = 0; i < Slides; ++i)
-            slides.push_back(RunSlide(*window.Anim, [&] { window.SlideNext(); }));
-        Report("stand-in window", slides);
+        for (int i = 0; i < Slides; ++i) {
+            const std::uint8_t page = i % 2 == 0 ? App::MainUnit::Pages::Success : App::MainUnit::Pages::Welcome;
+            slides.push_back(RunSlide(panelAnimate, [&] { window->ShowPage(page); }));
+        }
+        Report("uninstaller's window", slides);
+        App::MainUnit::Uninstaller = nullptr;
     }
     Tarn::GDI::StopGdiPlus();
     return 0;

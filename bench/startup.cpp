@@ -6,10 +6,11 @@
 //  - The launcher then looks for the program's window (the largest visible top-level window of the
 //    new process) and reads the screen under its client area with BitBlt from the screen's device
 //    context, over and over, as fast as it can.
-//  - The first painted frame is the first screen read in which a probe rectangle of the client shows
-//    what only the painted window shows there: for the uninstaller its cover picture, which stands
-//    still from the first frame on while the first page slides in beside it; for the bare window its
-//    whole client, filled once in its only WM_PAINT. What the probe must show is taken from a
+//  - The first painted frame is the first screen read in which probe rectangles of the client show
+//    what only the painted window shows there: for the uninstaller everything left of the pages (its
+//    part of the title bar and the cover picture) and the rest of the title bar, which stand still
+//    from the first frame on while the first page slides in beside them; for the bare window its
+//    whole client, filled once in its only WM_PAINT. What the probes must show is taken from a
 //    warm-up run of each program, at rest.
 //  - "At rest" is the first screen read in which the whole client equals that warm-up run's client
 //    at rest: for the uninstaller, once the first page has slid in and every control has painted.
@@ -21,10 +22,14 @@
 // The two programs run in turn, A B A B, so a machine that slows down meanwhile slows both; the
 // ratio is given as the ratio of the medians and as the median of the pairs' ratios.
 //
-//   bench_startup [--runs N] [--a PROGRAM --a-probe X,Y,W,H] [--b PROGRAM --b-probe X,Y,W,H]
+//   bench_startup [--runs N] [--a PROGRAM --a-probe X,Y,W,H] [--b PROGRAM --b-probe X,Y,W,H] [--save PREFIX]
 // A probe is a client rectangle at 96 dpi ("client" for the whole client area); the defaults are
 // uninstaller.exe with its cover picture and bare_window.exe with its client, both beside this program.
+// --save writes the clients of the first pair as read at their first frame and at rest, as PNG files
+// PREFIX-a-first-frame.png and so on (the reads for the pictures lengthen that pair's rest times).
 #include "Cl.Handles.h"
+#include "Cl.PngImage.h"
+#include "Cl.Streams.h"
 
 #include <windows.h>
 
@@ -35,7 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,10 +121,10 @@ private:
 struct TProgram {
     std::wstring Label;
     std::wstring Path;
-    // Client rectangle at 96 dpi; empty for the whole client.
-    std::optional<RECT> Probe;
-    // From the warm-up run, at rest.
-    std::vector<std::uint32_t> ProbePicture;
+    // Client rectangles at 96 dpi; none for the whole client.
+    std::vector<RECT> Probe;
+    // From the warm-up run, at rest: what each probe rectangle shows.
+    std::vector<std::vector<std::uint32_t>> ProbePictures;
     std::vector<std::uint32_t> ClientPicture;
     SIZE ClientSize{};
 };
@@ -165,18 +170,18 @@ HWND FindMainWindow(DWORD processId)
     return search.Found;
 }
 
-// The probe rectangle in physical client pixels.
-RECT ProbeRect(const TProgram& program, HWND window, SIZE client)
+// The probe rectangles in physical client pixels.
+std::vector<RECT> ProbeRects(const TProgram& program, HWND window, SIZE client)
 {
-    if (!program.Probe)
-        return {0, 0, client.cx, client.cy};
+    if (program.Probe.empty())
+        return {RECT{0, 0, client.cx, client.cy}};
     const int dpi = static_cast<int>(GetDpiForWindow(window));
     const auto scale = [dpi](LONG v) { return static_cast<LONG>(MulDiv(v, dpi, 96)); };
-    RECT r{scale(program.Probe->left), scale(program.Probe->top), scale(program.Probe->right),
-           scale(program.Probe->bottom)};
-    r.right = std::min(r.right, client.cx);
-    r.bottom = std::min(r.bottom, client.cy);
-    return r;
+    std::vector<RECT> rects;
+    for (const RECT& probe : program.Probe)
+        rects.push_back({scale(probe.left), scale(probe.top), std::min(scale(probe.right), client.cx),
+                         std::min(scale(probe.bottom), client.cy)});
+    return rects;
 }
 
 POINT ClientOrigin(HWND window)
@@ -203,9 +208,24 @@ void ReadWorkingSet(HANDLE process, SIZE_T& workingSet, SIZE_T& peak)
     }
 }
 
+// The client as read, for a person to look at: how the first frame and the rest were seen.
+void SavePicture(const std::vector<std::uint32_t>& bgra, SIZE size, const std::wstring& fileName)
+{
+    std::vector<std::uint8_t> rgba(bgra.size() * 4);
+    for (size_t i = 0; i < bgra.size(); ++i) {
+        rgba[i * 4] = static_cast<std::uint8_t>(bgra[i] >> 16);
+        rgba[i * 4 + 1] = static_cast<std::uint8_t>(bgra[i] >> 8);
+        rgba[i * 4 + 2] = static_cast<std::uint8_t>(bgra[i]);
+        rgba[i * 4 + 3] = 0xFF;
+    }
+    const std::vector<std::uint8_t> png = Cl::PngImage::EncodePng(size.cx, size.cy, rgba);
+    Cl::Streams::TFileStream file(fileName, Cl::Streams::fmCreate);
+    file.WriteBuffer(png.data(), png.size());
+}
+
 // Starts the program, waits for its window and, in a warm-up run, takes the pictures the timed runs
 // look for; in a timed run, times its first frame and its rest.
-TRun RunOnce(TProgram& program, bool warmUp)
+TRun RunOnce(TProgram& program, bool warmUp, const std::wstring& savePrefix = {})
 {
     TRun run;
     std::wstring commandLine = L"\"" + program.Path + L"\"";
@@ -256,25 +276,37 @@ TRun RunOnce(TProgram& program, bool warmUp)
         }
         program.ClientSize = client;
         program.ClientPicture = last;
-        const RECT probe = ProbeRect(program, window, client);
-        program.ProbePicture.clear();
-        for (LONG y = probe.top; y < probe.bottom; ++y)
-            for (LONG x = probe.left; x < probe.right; ++x)
-                program.ProbePicture.push_back(last[static_cast<size_t>(y) * client.cx + x]);
+        program.ProbePictures.clear();
+        for (const RECT& probe : ProbeRects(program, window, client)) {
+            std::vector<std::uint32_t>& picture = program.ProbePictures.emplace_back();
+            for (LONG y = probe.top; y < probe.bottom; ++y)
+                for (LONG x = probe.left; x < probe.right; ++x)
+                    picture.push_back(last[static_cast<size_t>(y) * client.cx + x]);
+        }
         run.Ok = run.Failure.empty();
     } else if (client.cx != program.ClientSize.cx || client.cy != program.ClientSize.cy) {
         run.Failure = L"the window's client size differs from the warm-up run's";
     } else {
-        const RECT probe = ProbeRect(program, window, client);
-        TScreenGrab probeGrab(probe.right - probe.left, probe.bottom - probe.top);
+        const std::vector<RECT> probes = ProbeRects(program, window, client);
+        std::vector<std::unique_ptr<TScreenGrab>> probeGrabs;
+        for (const RECT& probe : probes)
+            probeGrabs.push_back(std::make_unique<TScreenGrab>(probe.right - probe.left, probe.bottom - probe.top));
+        const auto probesShow = [&](POINT origin) {
+            for (size_t i = 0; i < probes.size(); ++i) {
+                probeGrabs[i]->Read(origin.x + probes[i].left, origin.y + probes[i].top);
+                if (!probeGrabs[i]->Shows(program.ProbePictures[i]))
+                    return false;
+            }
+            return true;
+        };
         double previousRead = NowMs();
         for (;;) {
             const POINT origin = ClientOrigin(window);
             const double readAt = NowMs();
-            probeGrab.Read(origin.x + probe.left, origin.y + probe.top);
+            const bool shows = probesShow(origin);
             run.PollMs = std::max(run.PollMs, readAt - previousRead);
             previousRead = readAt;
-            if (probeGrab.Shows(program.ProbePicture)) {
+            if (shows) {
                 // The frame was on the screen when this read began at the latest.
                 run.FirstFrameMs = readAt - start;
                 break;
@@ -287,12 +319,19 @@ TRun RunOnce(TProgram& program, bool warmUp)
         if (run.Failure.empty()) {
             ReadWorkingSet(process.Get(), run.FirstFrameWorkingSet, run.PeakWorkingSet);
             TScreenGrab clientGrab(client.cx, client.cy);
+            if (!savePrefix.empty()) {
+                const POINT origin = ClientOrigin(window);
+                clientGrab.Read(origin.x, origin.y);
+                SavePicture(clientGrab.Pixels(), client, savePrefix + L"-first-frame.png");
+            }
             for (;;) {
                 const POINT origin = ClientOrigin(window);
                 const double readAt = NowMs();
                 clientGrab.Read(origin.x, origin.y);
                 if (clientGrab.Shows(program.ClientPicture)) {
                     run.RestMs = readAt - start;
+                    if (!savePrefix.empty())
+                        SavePicture(clientGrab.Pixels(), client, savePrefix + L"-at-rest.png");
                     break;
                 }
                 if (ended() || readAt - start > run.FirstFrameMs + SettleTimeoutMs) {
@@ -345,16 +384,25 @@ std::wstring ProgramFolder()
     return self.substr(0, self.find_last_of(L"\\/") + 1);
 }
 
-std::optional<RECT> ParseProbe(const wchar_t* text)
+// "X,Y,W,H" rectangles separated by ";", or "client".
+std::vector<RECT> ParseProbe(const std::wstring& text)
 {
-    if (std::wcscmp(text, L"client") == 0)
-        return std::nullopt;
-    int x = 0, y = 0, w = 0, h = 0;
-    if (std::swscanf(text, L"%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w <= 0 || h <= 0) {
-        std::fprintf(stderr, "bench_startup: a probe is X,Y,W,H or client\n");
-        std::exit(2);
+    std::vector<RECT> rects;
+    if (text == L"client")
+        return rects;
+    size_t from = 0;
+    while (from <= text.size()) {
+        const size_t end = std::min(text.find(L';', from), text.size());
+        int x = 0, y = 0, w = 0, h = 0;
+        if (std::swscanf(text.substr(from, end - from).c_str(), L"%d,%d,%d,%d", &x, &y, &w, &h) != 4 || w <= 0 ||
+            h <= 0) {
+            std::fprintf(stderr, "bench_startup: a probe is X,Y,W,H[;X,Y,W,H...] or client\n");
+            std::exit(2);
+        }
+        rects.push_back({x, y, x + w, y + h});
+        from = end + 1;
     }
-    return RECT{x, y, x + w, y + h};
+    return rects;
 }
 
 long long FileSize(const std::wstring& path)
@@ -376,11 +424,18 @@ int wmain(int argc, wchar_t** argv)
 {
     // Physical pixels for every window, whatever its own awareness.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    // The pointer in the screen's corner, off both windows: no control shows a hover state in one run
+    // that it did not show in the warm-up run.
+    SetCursorPos(0, 0);
     const std::wstring folder = ProgramFolder();
     int runs = DefaultRuns;
-    // The uninstaller's cover picture: 225 x 433 at (8, 25).
-    TProgram a{L"uninstaller", folder + L"uninstaller.exe", RECT{8, 25, 8 + 225, 25 + 433}, {}, {}, {}};
-    TProgram b{L"bare window", folder + L"bare_window.exe", std::nullopt, {}, {}, {}};
+    std::wstring savePrefix;
+    // The uninstaller: everything left of the pages (title bar, cover picture) and the rest of the title
+    // bar; the pages slide in, and the Next button is disabled while they do.
+    const std::wstring uninstallerProbe = L"0,0,256,461;256,0,478,22";
+    TProgram a{L"uninstaller", folder + L"uninstaller.exe", ParseProbe(uninstallerProbe), {}, {}, {}};
+    TProgram b{L"bare window", folder + L"bare_window.exe", {}, {}, {}, {}};
+    std::wstring probeA = uninstallerProbe, probeB = L"client";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::wstring option = argv[i];
         if (option == L"--runs")
@@ -388,20 +443,23 @@ int wmain(int argc, wchar_t** argv)
         else if (option == L"--a")
             a.Path = argv[i + 1], a.Label = a.Path.substr(a.Path.find_last_of(L"\\/") + 1);
         else if (option == L"--a-probe")
-            a.Probe = ParseProbe(argv[i + 1]);
+            a.Probe = ParseProbe(probeA = argv[i + 1]);
         else if (option == L"--b")
             b.Path = argv[i + 1], b.Label = b.Path.substr(b.Path.find_last_of(L"\\/") + 1);
         else if (option == L"--b-probe")
-            b.Probe = ParseProbe(argv[i + 1]);
+            b.Probe = ParseProbe(probeB = argv[i + 1]);
+        else if (option == L"--save")
+            savePrefix = argv[i + 1];
     }
 
     std::printf("Start-up to the first painted frame: A = %s, B = %s, %d runs each, A B A B after one warm-up "
                 "run each.\n",
                 Narrow(a.Label).c_str(), Narrow(b.Label).c_str(), runs);
-    std::printf("Timed from just before CreateProcess to the first BitBlt of the screen that shows the window's\n"
-                "painted probe rectangle (A: %s, B: %s) as a warm-up run showed it at rest; \"at rest\" is the\n"
-                "first read showing the whole client as at rest. Working set: GetProcessMemoryInfo of the program.\n",
-                a.Probe ? "cover picture" : "whole client", b.Probe ? "probe rectangle" : "whole client, one WM_PAINT");
+    std::printf("First frame: from just before CreateProcess to the first BitBlt of the screen that shows the\n"
+                "window's probe rectangles (client pixels at 96 dpi; A: %s, B: %s) as a warm-up run\n"
+                "showed them at rest. At rest: the first read that shows the whole client as the warm-up run at rest.\n"
+                "Working set: GetProcessMemoryInfo of the program right after its first frame. Then WM_CLOSE.\n",
+                Narrow(probeA).c_str(), Narrow(probeB).c_str());
 
     for (TProgram* program : {&a, &b}) {
         const TRun warm = RunOnce(*program, true);
@@ -418,11 +476,13 @@ int wmain(int argc, wchar_t** argv)
     SIZE_T peakA = 0;
     double worstPoll = 0;
     int failures = 0;
-    std::printf("%4s  %-13s %9s %12s %9s %10s %8s  %-13s %12s %10s  %6s\n", "pair", "A", "window", "first frame",
-                "at rest", "working", "exit", "B", "first frame", "working", "A/B");
+    std::printf("      A: %-43s B: %-24s\n", Narrow(a.Label).c_str(), Narrow(b.Label).c_str());
+    std::printf("%4s %10s %12s %10s %11s %5s %12s %11s %7s\n", "pair", "window", "first frame", "at rest", "work. set",
+                "exit", "first frame", "work. set", "A/B");
     for (int i = 0; i < runs; ++i) {
-        const TRun ra = RunOnce(a, false);
-        const TRun rb = RunOnce(b, false);
+        const bool save = i == 0 && !savePrefix.empty();
+        const TRun ra = RunOnce(a, false, save ? savePrefix + L"-a" : L"");
+        const TRun rb = RunOnce(b, false, save ? savePrefix + L"-b" : L"");
         if (!ra.Ok || !rb.Ok) {
             ++failures;
             std::printf("%4d  failed: %s\n", i + 1,
@@ -439,9 +499,9 @@ int wmain(int argc, wchar_t** argv)
         workingSetB.push_back(Mb(rb.FirstFrameWorkingSet));
         peakA = std::max(peakA, ra.PeakWorkingSet);
         worstPoll = std::max({worstPoll, ra.PollMs, rb.PollMs});
-        std::printf("%4d  %-13s %6.1f ms %9.1f ms %6.1f ms %7.1f MB %8lu  %-13s %9.1f ms %7.1f MB  %6.2f\n", i + 1, "",
-                    ra.WindowMs, ra.FirstFrameMs, ra.RestMs, Mb(ra.FirstFrameWorkingSet), ra.ExitCode, "",
-                    rb.FirstFrameMs, Mb(rb.FirstFrameWorkingSet), ra.FirstFrameMs / rb.FirstFrameMs);
+        std::printf("%4d %7.1f ms %9.1f ms %7.1f ms %8.1f MB %5lu %9.1f ms %8.1f MB %7.2f\n", i + 1, ra.WindowMs,
+                    ra.FirstFrameMs, ra.RestMs, Mb(ra.FirstFrameWorkingSet), ra.ExitCode, rb.FirstFrameMs,
+                    Mb(rb.FirstFrameWorkingSet), ra.FirstFrameMs / rb.FirstFrameMs);
     }
     if (firstA.empty()) {
         std::printf("summary: start-up benchmark failed: no run succeeded\n");
