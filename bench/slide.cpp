@@ -31,7 +31,7 @@ using Lumo::Types::FXTaskStatus;
 
 namespace {
 
-constexpr int Slides = 7;
+constexpr int Slides = 8;
 constexpr double PlannedMs = 500;
 // After the last step, the paints it caused still arrive; the slide is over once the loop has been
 // idle for this long.
@@ -75,6 +75,7 @@ struct TStepMark {
 };
 
 struct TSlide {
+    const char* Page = "";
     std::vector<TStepMark> Steps;
     double FinishedMs = 0;       // when the animation reported itself stopped
     std::vector<double> MoveMs;  // per step: the dispatch that moved the page
@@ -150,8 +151,8 @@ void Report(const char* target, const std::vector<TSlide>& slides)
     std::printf("Slides of the %s, %d runs (0.5 s ReverseExpo of the page's Left, 50 steps 10 ms apart planned);\n"
                 "times from the call that starts the slide\n",
                 target, static_cast<int>(slides.size()));
-    std::printf("%4s %9s %11s %11s %11s %11s %12s %12s %12s\n", "run", "steps", "Left", "first step", "last step",
-                "finished", "redraw mean", "median", "max");
+    std::printf("%4s %-8s %9s %11s %11s %11s %11s %12s %12s %12s\n", "run", "page", "steps", "Left", "first step",
+                "last step", "finished", "redraw mean", "median", "max");
     std::vector<double> delivered, lastStep, span, redrawAll, moveAll, paintAll;
     int total = 0;
     bool endsAtZero = true;
@@ -174,8 +175,8 @@ void Report(const char* target, const std::vector<TSlide>& slides)
         span.push_back(s.Steps.back().AtMs - s.Steps.front().AtMs);
         endsAtZero = endsAtZero && s.Steps.back().Left == 0;
         const double worst = redraw.empty() ? 0.0 : *std::max_element(redraw.begin(), redraw.end());
-        std::printf("%4zu %4zu/%-4d %5d..%-5d %8.1f ms %8.1f ms %8.1f ms %9.2f ms %9.2f ms %9.2f ms%s\n", i + 1,
-                    s.Steps.size(), total, s.Steps.front().Left, s.Steps.back().Left, s.Steps.front().AtMs,
+        std::printf("%4zu %-8s %4zu/%-4d %5d..%-5d %8.1f ms %8.1f ms %8.1f ms %9.2f ms %9.2f ms %9.2f ms%s\n", i + 1,
+                    s.Page, s.Steps.size(), total, s.Steps.front().Left, s.Steps.back().Left, s.Steps.front().AtMs,
                     s.Steps.back().AtMs, s.FinishedMs, Mean(redraw), Median(redraw), worst,
                     s.TimedOut ? "  (timed out)" : "");
     }
@@ -226,6 +227,7 @@ int main()
         for (int i = 0; i < Slides; ++i) {
             const std::uint8_t page = i % 2 == 0 ? App::MainUnit::Pages::Success : App::MainUnit::Pages::Welcome;
             slides.push_back(RunSlide(panelAnimate, [&] { window->ShowPage(page); }));
+            slides.back().Page = page == App::MainUnit::Pages::Success ? "Success" : "Welcome";
         }
         Report("uninstaller's window", slides);
         App::MainUnit::Uninstaller = nullptr;

@@ -46,7 +46,7 @@
 
 namespace {
 
-constexpr int DefaultRuns = 7;
+constexpr int DefaultRuns = 9;
 // Generous bounds: a run that reaches one has failed, and says so.
 constexpr double WindowTimeoutMs = 20000;
 constexpr double SettleTimeoutMs = 8000;

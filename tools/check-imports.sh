@@ -36,7 +36,7 @@ done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
 
 # The GNU linker leaves the delay-import directory of the header empty, and a Release image is
 # stripped: the descriptors are found in the image itself.
-delay_imports=$(python3 "$(dirname "$0")/delay-imports.py" "$exe") || fail "cannot read the delay imports of $exe"
+delay_imports=$(/usr/bin/python3 "$(dirname "$0")/delay-imports.py" "$exe") || fail "cannot read the delay imports of $exe"
 delay_count=0
 while read -r dll; do
   [ -n "$dll" ] || continue
