@@ -267,9 +267,9 @@ TRun RunOnce(TProgram& program, bool warmUp, const std::wstring& savePrefix = {}
             }
             const POINT origin = ClientOrigin(window);
             grab.Read(origin.x, origin.y);
-            std::vector<std::uint32_t> now = grab.Pixels();
-            if (now != last) {
-                last = std::move(now);
+            // A change as small as the one a timed run forgives (a caret, say) is no change.
+            if (last.empty() || !grab.Shows(last)) {
+                last = grab.Pixels();
                 quietSince = NowMs();
             }
             Sleep(20);

@@ -40,7 +40,12 @@ nm=x86_64-w64-mingw32-nm
 if "$nm" "$exe" 2>&1 | grep -q 'no symbols'; then symbols="stripped"; else symbols="NOT stripped (has a symbol table)"; fi
 echo
 echo "== Summary"
-sed -n 's/^summary: /  /p' "$log"
+# In the order of the issue's figures: start-up and its ratio, the slide, working set and size.
+sed -n 's/^summary: /  /p' "$log" | awk '
+  { rank = 9 }
+  /start-up/ { rank = 1 } /at rest/ { rank = 2 } /page slide/ { rank = 3 } /working set/ { rank = 4 }
+  /executable/ { rank = 5 }
+  { print rank "\t" NR "\t" $0 }' | sort -n -k1,1 -k2,2 | cut -f3-
 awk -v bytes="$(stat -c %s "$exe")" -v symbols="$symbols" \
   'BEGIN { printf "  uninstaller.exe: %d bytes (%.2f MB), %s\n", bytes, bytes / 1048576, symbols }'
 exit "$status"
