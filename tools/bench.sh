@@ -43,7 +43,7 @@ echo "== Summary"
 # In the order of the issue's figures: start-up and its ratio, the slide, working set and size.
 sed -n 's/^summary: /  /p' "$log" | awk '
   { rank = 9 }
-  /start-up/ { rank = 1 } /at rest/ { rank = 2 } /page slide/ { rank = 3 } /working set/ { rank = 4 }
+  /start-up/ { rank = 1 } /at rest/ { rank = 2 } /phases/ { rank = 2 } /page slide/ { rank = 3 } /working set/ { rank = 4 }
   /executable/ { rank = 5 }
   { print rank "\t" NR "\t" $0 }' | sort -n -k1,1 -k2,2 | cut -f3-
 awk -v bytes="$(stat -c %s "$exe")" -v symbols="$symbols" \
