@@ -11,6 +11,7 @@
 #include "Cl.Forms.h"
 #include "Cl.Handles.h"
 #include "Cl.Threads.h"
+#include "Lumo.Controls.h"
 #include "Lumo.Startup.h"
 #include "Lumo.ThemeManager.h"
 #include "Lumo.UXTheme.h"
@@ -133,7 +134,18 @@ int Child()
         // Destroyed without being closed: closing would run the uninstaller's finishing routine.
         const std::unique_ptr<App::MainUnit::TUninstaller> window(App::MainUnit::Uninstaller);
         next(8);
+        // How many control buffers Show() draws: counted through the controls' paint event, which
+        // the window does not use.
+        int redraws = 0;
+        for (int i = 0; i < window->ComponentCount(); ++i)
+            if (auto* control = dynamic_cast<Lumo::Controls::FXWindowsControl*>(window->Components(i));
+                control && !control->OnPaintBuffer())
+                control->SetOnPaintBuffer([&redraws](Cl::Classes::TObject*) { ++redraws; });
         window->Show();
+        const int redrawsInShow = redraws;
+        for (int i = 0; i < window->ComponentCount(); ++i)
+            if (auto* control = dynamic_cast<Lumo::Controls::FXWindowsControl*>(window->Components(i)))
+                control->SetOnPaintBuffer(nullptr);
         next(9);
         PaintOnce();
         next(10);
@@ -148,7 +160,7 @@ int Child()
         App::MainUnit::Uninstaller = nullptr;
         for (double phase : phases)
             std::printf("%.2f ", phase);
-        std::printf("%d\n", windows);
+        std::printf("%d %d\n", windows, redrawsInShow);
         std::fflush(stdout);
         Tarn::WindowsRT::AppRegistration::FinalizeAppRegistration();
     }
@@ -156,7 +168,7 @@ int Child()
 }
 
 // Runs this program with --child and reads its one line of figures.
-bool RunChild(std::array<double, PhaseNames.size()>& phases, int& windows)
+bool RunChild(std::array<double, PhaseNames.size()>& phases, int& windows, int& redraws)
 {
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
     HANDLE readRaw = nullptr, writeRaw = nullptr;
@@ -192,7 +204,9 @@ bool RunChild(std::array<double, PhaseNames.size()>& phases, int& windows)
             return false;
         at = static_cast<size_t>(end - output.c_str());
     }
-    windows = std::atoi(output.c_str() + at);
+    char* end = nullptr;
+    windows = static_cast<int>(std::strtol(output.c_str() + at, &end, 10));
+    redraws = static_cast<int>(std::strtol(end, nullptr, 10));
     return true;
 }
 
@@ -214,8 +228,8 @@ int main()
                 "warm-up run; ms)\n",
                 Runs);
     std::array<double, PhaseNames.size()> phases{};
-    int windows = 0;
-    if (!RunChild(phases, windows)) {
+    int windows = 0, redraws = 0;
+    if (!RunChild(phases, windows, redraws)) {
         std::printf("summary: start-up phases failed: the child run printed no figures (is the sample installation "
                     "seeded?)\n");
         return 1;
@@ -227,7 +241,7 @@ int main()
         std::printf(" %10.10s", name);
     std::printf(" %10s\n", "total");
     for (int run = 0; run < Runs; ++run) {
-        if (!RunChild(phases, windows)) {
+        if (!RunChild(phases, windows, redraws)) {
             std::printf("%4d failed\n", run + 1);
             continue;
         }
@@ -252,7 +266,8 @@ int main()
         summary += part;
     }
     std::printf(" %10.1f\n", Median(totals));
-    std::printf("Show() creates the window's controls' windows: %d child windows\n", windows);
+    std::printf("Show() creates the controls' windows (%d child windows) and draws %d control buffers\n", windows,
+                redraws);
     std::printf("summary: start-up phases in-process (medians, ms): %s; total %.0f\n", summary.c_str(), Median(totals));
     return 0;
 }
