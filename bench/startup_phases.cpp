@@ -137,15 +137,17 @@ int Child()
         // How many control buffers Show() draws: counted through the controls' paint event, which
         // the window does not use.
         int redraws = 0;
+        std::vector<Lumo::Controls::FXWindowsControl*> counted;
         for (int i = 0; i < window->ComponentCount(); ++i)
             if (auto* control = dynamic_cast<Lumo::Controls::FXWindowsControl*>(window->Components(i));
-                control && !control->OnPaintBuffer())
+                control && !control->OnPaintBuffer()) {
                 control->SetOnPaintBuffer([&redraws](Cl::Classes::TObject*) { ++redraws; });
+                counted.push_back(control);
+            }
         window->Show();
         const int redrawsInShow = redraws;
-        for (int i = 0; i < window->ComponentCount(); ++i)
-            if (auto* control = dynamic_cast<Lumo::Controls::FXWindowsControl*>(window->Components(i)))
-                control->SetOnPaintBuffer(nullptr);
+        for (auto* control : counted)
+            control->SetOnPaintBuffer(nullptr);
         next(9);
         PaintOnce();
         next(10);
