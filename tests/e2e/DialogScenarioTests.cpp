@@ -213,18 +213,18 @@ TEST_F(DialogScenario, FatalErrorWithoutAConsoleIsShownInADialogAndEndsWithItsCo
     }
 }
 
-TEST_F(DialogScenario, InteractiveStartShowsItsMessageInADialogAndEndsAsAWindowClosedEarly)
+TEST_F(DialogScenario, InteractiveStartOpensTheWizardAndClosingItEarlyEndsWithOne)
 {
     Installation.Seed(TScope::PerUser);
     TStartedUninstaller uninstaller(L"");
     ASSERT_TRUE(uninstaller.Started());
-    const HWND dialog = uninstaller.WaitForWindow();
-    ASSERT_NE(dialog, nullptr) << "no dialog came";
-    const std::vector<TBand> bands = TextBands(dialog, L"E2E-interactive-dialog");
-    EXPECT_GE(bands.size(), 3u) << "a title and two lines of text";
-    ASSERT_TRUE(SyntheticInput::BringToForeground(dialog));
-    SyntheticInput::PressKey(VK_RETURN);
-    // Closed before uninstalling: 1, and nothing removed.
+    const HWND window = uninstaller.WaitForWindow();
+    ASSERT_NE(window, nullptr) << "no window came";
+    wchar_t caption[128] = {};
+    GetWindowTextW(window, caption, 128);
+    EXPECT_EQ(std::wstring(caption), std::wstring(AppName) + L" Uninstaller");
+    // Closed by its close box before uninstalling: 1, and nothing removed.
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(uninstaller.WaitForExit(), std::optional<DWORD>(1));
     EXPECT_TRUE(TInstallation::Intact(TScope::PerUser));
 }
