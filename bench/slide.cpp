@@ -77,9 +77,11 @@ struct TStepMark {
 struct TSlide {
     const char* Page = "";
     std::vector<TStepMark> Steps;
-    double FinishedMs = 0;       // when the animation reported itself stopped
-    std::vector<double> MoveMs;  // per step: the dispatch that moved the page
-    std::vector<double> PaintMs; // per step: the WM_PAINT dispatches after its move
+    double FinishedMs = 0; // when the animation reported itself stopped
+    // Per step that moved the page (the first step writes the start value, and late steps of the
+    // curve may repeat a value): the work that moved it, and the WM_PAINT dispatches after it.
+    std::vector<double> MoveMs;
+    std::vector<double> PaintMs;
     bool TimedOut = false;
 };
 
@@ -102,7 +104,6 @@ TSlide RunSlide(FXIntAnim& anim, const std::function<void()>& start)
     });
     origin = NowMs();
     start();
-    bool moved = false;
     double idleSince = 0;
     for (;;) {
         const double now = NowMs();
@@ -113,26 +114,34 @@ TSlide RunSlide(FXIntAnim& anim, const std::function<void()>& start)
         const bool running = anim.Status() != FXTaskStatus::Stopped;
         if (!running && slide.FinishedMs == 0)
             slide.FinishedMs = now - origin;
-        MSG msg;
-        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            idleSince = 0;
+        // Runs one piece of the window thread's work and books its time: as a move when the page's
+        // Left changed meanwhile, as the last move's painting when it was a WM_PAINT.
+        const auto serve = [&](bool paint, const std::function<void()>& work) {
             const int leftBefore = PageLeft(anim);
             const double from = NowMs();
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
+            work();
             const double took = NowMs() - from;
             if (PageLeft(anim) != leftBefore) {
                 slide.MoveMs.push_back(took);
                 slide.PaintMs.push_back(0);
-                moved = true;
-            } else if (msg.message == WM_PAINT && moved) {
+            } else if (paint && !slide.PaintMs.empty()) {
                 slide.PaintMs.back() += took;
             }
+        };
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            idleSince = 0;
+            serve(msg.message == WM_PAINT, [&] {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            });
             continue;
         }
         // A blocking call whose wake-up message was lost still gets its turn, as in the
         // application's own loop.
-        if (Cl::Threads::CheckSynchronize())
+        bool ran = false;
+        serve(false, [&] { ran = Cl::Threads::CheckSynchronize(); });
+        if (ran)
             continue;
         if (!running) {
             if (idleSince == 0)
@@ -149,10 +158,10 @@ TSlide RunSlide(FXIntAnim& anim, const std::function<void()>& start)
 void Report(const char* target, const std::vector<TSlide>& slides)
 {
     std::printf("Slides of the %s, %d runs (0.5 s ReverseExpo of the page's Left, 50 steps 10 ms apart planned);\n"
-                "times from the call that starts the slide\n",
+                "times from the call that starts the slide; redraw: per step that moved the page (moves)\n",
                 target, static_cast<int>(slides.size()));
-    std::printf("%4s %-8s %9s %11s %11s %11s %11s %12s %12s %12s\n", "run", "page", "steps", "Left", "first step",
-                "last step", "finished", "redraw mean", "median", "max");
+    std::printf("%4s %-8s %9s %6s %11s %11s %11s %11s %12s %12s %12s\n", "run", "page", "steps", "moves", "Left",
+                "first step", "last step", "finished", "redraw mean", "median", "max");
     std::vector<double> delivered, lastStep, span, redrawAll, moveAll, paintAll;
     int total = 0;
     bool endsAtZero = true;
@@ -175,22 +184,22 @@ void Report(const char* target, const std::vector<TSlide>& slides)
         span.push_back(s.Steps.back().AtMs - s.Steps.front().AtMs);
         endsAtZero = endsAtZero && s.Steps.back().Left == 0;
         const double worst = redraw.empty() ? 0.0 : *std::max_element(redraw.begin(), redraw.end());
-        std::printf("%4zu %-8s %4zu/%-4d %5d..%-5d %8.1f ms %8.1f ms %8.1f ms %9.2f ms %9.2f ms %9.2f ms%s\n", i + 1,
-                    s.Page, s.Steps.size(), total, s.Steps.front().Left, s.Steps.back().Left, s.Steps.front().AtMs,
-                    s.Steps.back().AtMs, s.FinishedMs, Mean(redraw), Median(redraw), worst,
+        std::printf("%4zu %-8s %4zu/%-4d %6zu %5d..%-5d %8.1f ms %8.1f ms %8.1f ms %9.2f ms %9.2f ms %9.2f ms%s\n",
+                    i + 1, s.Page, s.Steps.size(), total, s.MoveMs.size(), s.Steps.front().Left, s.Steps.back().Left,
+                    s.Steps.front().AtMs, s.Steps.back().AtMs, s.FinishedMs, Mean(redraw), Median(redraw), worst,
                     s.TimedOut ? "  (timed out)" : "");
     }
     if (delivered.empty()) {
         std::printf("summary: page slide failed: no step delivered\n");
         return;
     }
-    std::printf("per step over all runs: move %.2f ms, paint %.2f ms (means); first to last step %.1f ms (median, "
+    std::printf("per move over all runs: move %.2f ms, paint %.2f ms (means); first to last step %.1f ms (median, "
                 "planned 490 ms); every slide ends at Left 0: %s\n",
                 Mean(moveAll), Mean(paintAll), Median(span), endsAtZero ? "yes" : "NO");
     std::printf("summary: page slide (%s), median of %zu: %.0f of %d steps delivered, last step at %.1f ms "
                 "against 500 ms (ratio %.2f)\n",
                 target, delivered.size(), Median(delivered), total, Median(lastStep), Median(lastStep) / PlannedMs);
-    std::printf("summary: page slide redraw per step: mean %.2f ms, median %.2f ms, max %.2f ms "
+    std::printf("summary: page slide redraw per step that moved the page: mean %.2f ms, median %.2f ms, max %.2f ms "
                 "(move %.2f ms + paint %.2f ms on average)\n",
                 Mean(redrawAll), Median(redrawAll), *std::max_element(redrawAll.begin(), redrawAll.end()),
                 Mean(moveAll), Mean(paintAll));

@@ -23,8 +23,9 @@
 // ratio is given as the ratio of the medians and as the median of the pairs' ratios.
 //
 //   bench_startup [--runs N] [--a PROGRAM --a-probe X,Y,W,H] [--b PROGRAM --b-probe X,Y,W,H] [--save PREFIX]
-// A probe is a client rectangle at 96 dpi ("client" for the whole client area); the defaults are
-// uninstaller.exe with its cover picture and bare_window.exe with its client, both beside this program.
+// A probe is a list of client rectangles at 96 dpi separated by ";", or "client" for the whole client
+// area; the defaults are uninstaller.exe with its title bar and the strip left of its pages (cover
+// picture included), and bare_window.exe with its client, both beside this program.
 // --save writes the clients of the first pair as read at their first frame and at rest, as PNG files
 // PREFIX-a-first-frame.png and so on (the reads for the pictures lengthen that pair's rest times).
 #include "Cl.Handles.h"
@@ -307,7 +308,8 @@ TRun RunOnce(TProgram& program, bool warmUp, const std::wstring& savePrefix = {}
             run.PollMs = std::max(run.PollMs, readAt - previousRead);
             previousRead = readAt;
             if (shows) {
-                // The frame was on the screen when this read began at the latest.
+                // Timed at the start of the read that shows it: the frame arrived after the read
+                // before, at most the longest gap between reads earlier (the output gives it).
                 run.FirstFrameMs = readAt - start;
                 break;
             }
