@@ -58,6 +58,9 @@ TUninstaller::TUninstaller(TComponent* AOwner)
     // variable; the description's creation handler already runs inside the next line.
     Uninstaller = this;
     FinishCreate(true);
+    // A theme switch while the window is open fades its colours to the new theme (the framework's
+    // set-up has just turned that off for every form).
+    SetAllowThemeChangeAnimation(true);
 }
 
 TUninstaller::~TUninstaller()

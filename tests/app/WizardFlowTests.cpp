@@ -341,3 +341,32 @@ TEST_F(WizardFlow, AWindowNotOnTheScreenEndsTheProcessWhenItCloses)
     EXPECT_TRUE(canClose);
     EXPECT_TRUE(App::Closing);
 }
+
+TEST_F(WizardFlow, ASwitchToTheDarkThemeWhileOpenFadesTheWindowToItsColours)
+{
+    using Lumo::ThemeManager::ThemeManager;
+    Open();
+    ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
+    const Cl::Graphics::TColor light = Window()->Color();
+    // The fade lets the window's messages run between its steps: a fast timer sees the colours it
+    // passes through.
+    std::vector<Cl::Graphics::TColor> seen;
+    Cl::ExtCtrls::TTimer sampler(nullptr);
+    sampler.SetInterval(5);
+    sampler.SetOnTimer([&](Cl::Classes::TObject*) {
+        if (seen.empty() || seen.back() != Window()->Color())
+            seen.push_back(Window()->Color());
+    });
+    ThemeManager->SetDarkThemeMode(Lumo::Types::FXDarkSetting::ForceDark);
+    Wizard->Serve(300);
+    sampler.SetEnabled(false);
+    EXPECT_TRUE(ThemeManager->DarkTheme());
+    const Cl::Graphics::TColor dark = ThemeManager->SystemColor->BackGround();
+    EXPECT_EQ(Window()->Color(), dark);
+    EXPECT_NE(dark, light);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](auto c) { return c != light && c != dark; }))
+        << "the colour jumped to the new theme";
+    ThemeManager->SetDarkThemeMode(Lumo::Types::FXDarkSetting::ForceLight);
+    Wizard->Serve(300);
+    EXPECT_EQ(Window()->Color(), light);
+}
