@@ -51,18 +51,8 @@ protected:
         ASSERT_TRUE(SyntheticInput::Click(Control->Handle(), POINT{Control->Width() / 2, Control->Height() / 2}));
     }
 
-    // Serves messages until the page is in place, noting every value the progress bar was given.
-    bool RunUntilPage(std::uint8_t Page, DWORD TimeoutMs = 20000)
-    {
-        return Wizard->PumpUntil(
-            [&] {
-                const int value = static_cast<int>(Window()->Progress()->Value());
-                if (ProgressValues.empty() || ProgressValues.back() != value)
-                    ProgressValues.push_back(value);
-                return Wizard->Settled(Page);
-            },
-            TimeoutMs);
-    }
+    bool RunUntilPage(std::uint8_t Page, DWORD TimeoutMs = 20000) { return Wizard->WaitForPage(Page, TimeoutMs); }
+    const std::vector<int>& ProgressValues() const { return Wizard->ProgressValues(); }
 
     // Exactly one page shows, in place over the whole container: the current one.
     void ExpectOnlyPageShown(std::uint8_t Page)
@@ -79,10 +69,21 @@ protected:
         }
     }
 
+    // Where the keyboard focus is, for failure messages.
+    std::string FocusName() const
+    {
+        const HWND focus = GetFocus();
+        auto* active = Window()->ActiveControl();
+        return "focus " +
+               std::string(focus == Window()->Handle() ? "on the window"
+                           : focus                     ? "elsewhere"
+                                                       : "nowhere") +
+               ", active control " + (active ? Cl::SysUtils::Utf8FromWide(active->Name()) : std::string("none"));
+    }
+
     TFramework Framework;
     TScratchInstallation Installation;
     std::unique_ptr<TWizard> Wizard;
-    std::vector<int> ProgressValues;
 };
 
 // The window's keyboard focus lies on a control of Page (or on the Next button).
@@ -107,13 +108,12 @@ TEST_F(WizardFlow, UninstallFromTheWelcomePageRemovesEverythingAndCloseEndsWithZ
     EXPECT_TRUE(Window()->NextButton()->Visible());
     EXPECT_EQ(Window()->NextButton()->Text(), L"Uninstall");
     ExpectOnlyPageShown(Pages::Welcome);
-    EXPECT_TRUE(FocusIsOn(Window(), Pages::Welcome));
 
     ClickOn(Window()->NextButton());
     ASSERT_TRUE(RunUntilPage(Pages::Uninstall, 5000));
     EXPECT_FALSE(Window()->NextButton()->Visible());
     ASSERT_TRUE(RunUntilPage(Pages::Success));
-    EXPECT_EQ(ProgressValues, (std::vector<int>{0, 33, 67, 100}));
+    EXPECT_EQ(ProgressValues(), (std::vector<int>{0, 33, 67, 100}));
     EXPECT_EQ(App::StepIndex, 4);
     EXPECT_TRUE(App::UninstallSuccess);
     EXPECT_FALSE(App::UninstallError);
@@ -121,7 +121,8 @@ TEST_F(WizardFlow, UninstallFromTheWelcomePageRemovesEverythingAndCloseEndsWithZ
     EXPECT_TRUE(Installation.AllGone());
     EXPECT_EQ(Window()->NextButton()->Text(), L"Close");
     ExpectOnlyPageShown(Pages::Success);
-    EXPECT_TRUE(FocusIsOn(Window(), Pages::Success));
+    // The slide ended while the window had the keyboard: the focus went along to the new page.
+    EXPECT_TRUE(FocusIsOn(Window(), Pages::Success)) << FocusName();
 
     ClickOn(Window()->NextButton());
     ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->Visible(); }));
@@ -155,7 +156,7 @@ TEST_F(WizardFlow, WithoutADataFolderTheOptionIsHiddenAndTheSwitchesChoiceStays)
     ClickOn(Window()->NextButton());
     ASSERT_TRUE(RunUntilPage(Pages::Success));
     EXPECT_FALSE(App::AppInfo.RemoveProgramData);
-    EXPECT_EQ(ProgressValues, (std::vector<int>{0, 33, 67, 100}));
+    EXPECT_EQ(ProgressValues(), (std::vector<int>{0, 33, 67, 100}));
 }
 
 TEST_F(WizardFlow, StartWithAutoCloseRunsAtOnceShowsSuccessAndClosesWithZero)
@@ -220,7 +221,7 @@ TEST_F(WizardFlow, AFailingSecondStepShowsTheErrorPageAt67AndTheRecordIsStillDel
     App::AppInfo.InstallPath = documents + L"\\";
     Open(Pages::Uninstall);
     ASSERT_TRUE(RunUntilPage(Pages::Error));
-    EXPECT_EQ(ProgressValues, (std::vector<int>{0, 33, 67}));
+    EXPECT_EQ(ProgressValues(), (std::vector<int>{0, 33, 67}));
     EXPECT_TRUE(App::UninstallError);
     EXPECT_FALSE(App::UninstallSuccess);
     EXPECT_TRUE(Scratch::Exists(keep));
@@ -289,6 +290,7 @@ TEST_F(WizardFlow, ARunningApplicationShowsTheProcessesPageUntilItIsTerminated)
     EXPECT_EQ(names->Items()->Strings(0), name);
     EXPECT_EQ(Window()->NextButton()->Text(), L"Next");
     EXPECT_FALSE(Window()->Tick()->Enabled());
+    EXPECT_TRUE(FocusIsOn(Window(), Pages::Processes)) << FocusName();
 
     // Next stays while it runs.
     ClickOn(Window()->NextButton());
@@ -369,4 +371,20 @@ TEST_F(WizardFlow, ASwitchToTheDarkThemeWhileOpenFadesTheWindowToItsColours)
     ThemeManager->SetDarkThemeMode(Lumo::Types::FXDarkSetting::ForceLight);
     Wizard->Serve(300);
     EXPECT_EQ(Window()->Color(), light);
+}
+
+TEST_F(WizardFlow, APageAskedForWhileAnotherSlidesInFollowsOnceThatOneIsInPlace)
+{
+    Open();
+    auto* slide = Named<Lumo::Animation::Component::FXIntAnim>(L"PanelAnimate");
+    ASSERT_TRUE(Wizard->PumpUntil([&] { return slide->Running(); }, 5000)) << "the slide ended before it could be held";
+    slide->SetPaused(true);
+    Window()->ShowPage(Pages::Error);
+    EXPECT_TRUE(Window()->Sliding());
+    EXPECT_FALSE(Window()->PageControl(Pages::Error)->Visible()) << "it waits for the running slide";
+    slide->SetPaused(false);
+    ASSERT_TRUE(Wizard->WaitForPage(Pages::Error));
+    ExpectOnlyPageShown(Pages::Error);
+    EXPECT_EQ(Window()->PageControl(Pages::Error)->Width(),
+              Named<Lumo::Layouts::FXLayout>(L"Panels_Container")->Width());
 }

@@ -15,9 +15,11 @@
 #include "InstallerConfig.h"
 #include "MainUnit.h"
 
+#include "Cl.ExtCtrls.h"
 #include "Cl.Forms.h"
 #include "Cl.SysUtils.h"
 #include "Lumo.Button.h"
+#include "Lumo.Progress.h"
 #include "Lumo.Startup.h"
 #include "Lumo.ThemeManager.h"
 #include "MessagePump.h"
@@ -163,6 +165,17 @@ public:
     {
         FScreen = std::make_unique<ScreenLock::TScreenLock>();
         Window = new TUninstaller(nullptr);
+        // Every value the progress bar holds after a tick of the window's timer, in order, each
+        // once: the values the uninstall went through.
+        FProgressValues.push_back(ProgressNow());
+        const Cl::Classes::TNotifyEvent tick = Window->Tick()->OnTimer();
+        Window->Tick()->SetOnTimer([this, tick](Cl::Classes::TObject* Sender) {
+            if (Window->StepRunning())
+                ++FBusyTicks;
+            tick(Sender);
+            if (FProgressValues.back() != ProgressNow())
+                FProgressValues.push_back(ProgressNow());
+        });
     }
     TWizard(const TWizard&) = delete;
     TWizard& operator=(const TWizard&) = delete;
@@ -212,14 +225,19 @@ public:
     {
         return PumpUntil([&] { return Settled(Page); }, TimeoutMs);
     }
-    // A click of the Next button as its own handler receives it.
-    void ClickNext() { Window->NextButton()->Click(); }
+    const std::vector<int>& ProgressValues() const { return FProgressValues; }
+    // Ticks that came while the step of an earlier tick still ran.
+    int BusyTicks() const { return FBusyTicks; }
 
     TUninstaller* Window = nullptr;
 
 private:
+    int ProgressNow() const { return static_cast<int>(Window->Progress()->Value()); }
+
     TProcessSeamRecorder FSeam;
     std::unique_ptr<ScreenLock::TScreenLock> FScreen;
+    std::vector<int> FProgressValues;
+    int FBusyTicks = 0;
 };
 
 } // namespace WizardHost

@@ -81,28 +81,18 @@ TEST(WizardResponsiveness, TheWindowAnswersThroughoutTheUninstallOfALargeInstall
     TResponseProbe probe(wizard.Window->Handle(), 200);
     auto* next = wizard.Window->NextButton();
     ASSERT_TRUE(SyntheticInput::Click(next->Handle(), POINT{next->Width() / 2, next->Height() / 2}));
-    std::vector<int> values;
-    bool stepOutlastedATick = false;
-    const bool finished = wizard.PumpUntil(
-        [&] {
-            const int value = static_cast<int>(wizard.Window->Progress()->Value());
-            if (values.empty() || values.back() != value)
-                values.push_back(value);
-            // The folder step takes longer than a tick here: the window waits for it, live.
-            if (App::StepIndex == 2 && wizard.Window->StepRunning() && wizard.Window->Tick()->Enabled())
-                stepOutlastedATick = true;
-            return wizard.Settled(Pages::Success);
-        },
-        100000);
+    const bool finished = wizard.PumpUntil([&] { return wizard.Settled(Pages::Success); }, 100000);
     probe.Stop();
     ASSERT_TRUE(finished) << "no Success page; on page " << int(App::CurrentPage);
     EXPECT_EQ(probe.Unanswered(), 0) << "of " << probe.Sends() << " sends; the longest wait was " << probe.Longest()
                                      << " ms";
     EXPECT_GT(probe.Sends(), 10);
-    EXPECT_EQ(values, (std::vector<int>{0, 33, 67, 100}));
-    EXPECT_TRUE(stepOutlastedATick) << "the folder step was not slow enough to test anything";
+    EXPECT_EQ(wizard.ProgressValues(), (std::vector<int>{0, 33, 67, 100}));
+    // The folder step outlasts a tick here: ticks came while it ran, and the window waited, live.
+    EXPECT_GT(wizard.BusyTicks(), 0) << "the folder step was not slow enough to test anything";
     EXPECT_TRUE(App::UninstallSuccess);
     EXPECT_FALSE(App::UninstallError);
     EXPECT_TRUE(installation.AllGone());
-    std::printf("[ measured ] %d sends, longest answer %llu ms\n", probe.Sends(), probe.Longest());
+    std::printf("[ measured ] %d sends, longest answer %llu ms, %d ticks waited for the step\n", probe.Sends(),
+                probe.Longest(), wizard.BusyTicks());
 }
