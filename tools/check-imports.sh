@@ -7,7 +7,6 @@
 set -u
 objdump=$1
 exe=$2
-nm=${objdump%objdump}nm
 headers=$("$objdump" -p "$exe") || { echo "cannot read $exe"; exit 1; }
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -35,35 +34,17 @@ while read -r dll; do
   echo "imports $name"
 done < <(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
 
-# The GNU linker leaves the delay-import directory of the header empty; the descriptors and the DLL
-# names are found through the symbols the delay-load libraries define.
-symbols=$("$nm" "$exe" 2>/dev/null)
-[ -n "$symbols" ] || fail "no symbol table: the delay imports cannot be checked"
-# The bytes at a virtual address up to the first zero, as text.
-read_string() {
-  local address=$1 hex
-  hex=$("$objdump" -s --start-address=$((address)) --stop-address=$((address + 64)) "$exe" |
-        sed -n 's/^ [0-9a-f]\{8,16\} \(\([0-9a-f]\{2,8\} \)\{1,4\}\).*/\1/p' | tr -d ' \n')
-  local text='' i
-  for ((i = 0; i + 1 < ${#hex}; i += 2)); do
-    [ "${hex:i:2}" = 00 ] && break
-    text+=$(printf "\\x${hex:i:2}")
-  done
-  printf '%s' "$text"
-}
+# The GNU linker leaves the delay-import directory of the header empty, and a Release image is
+# stripped: the descriptors are found in the image itself.
+delay_imports=$(/usr/bin/python3 "$(dirname "$0")/delay-imports.py" "$exe") || fail "cannot read the delay imports of $exe"
 delay_count=0
-while read -r library; do
-  address=$(sed -n "s/^\([0-9a-f]*\) I __${library}_iname\$/\1/p" <<<"$symbols" | head -1)
-  if [ -z "$address" ]; then
-    fail "delay import $library: DLL name not found"
-    continue
-  fi
-  dll=$(read_string "0x$address")
+while read -r dll; do
+  [ -n "$dll" ] || continue
   name=$(lower "$dll")
   delay_count=$((delay_count + 1))
   [[ "$known_dlls$other_system_dlls" == *" $name "* ]] || fail "delay-loads $dll, which is no system DLL"
   echo "delay-loads $name"
-done < <(sed -n 's/^[0-9a-f]* T __DELAY_IMPORT_DESCRIPTOR_\(.*\)$/\1/p' <<<"$symbols")
+done <<<"$delay_imports"
 
 # Delay-loaded DLLs are safe only once the entry point has restricted the search to the system folder.
 if [ "$delay_count" -gt 0 ]; then
