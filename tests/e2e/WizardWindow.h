@@ -1,0 +1,159 @@
+#pragma once
+// The uninstaller's wizard window as a person meets it: the real uninstaller.exe started without a
+// console (as a double-click starts it), its window found on the screen, clicked and typed at where
+// its controls are drawn, and read back from the screen's pixels: which page it shows, whether the
+// page still slides, the check box, the progress bar's filled length.
+//
+// The window's places are those of its form at 96 dpi in client coordinates (the window's own title
+// bar lies inside its client area), scaled by the window's dpi.
+//
+// Used by the wizard scenarios and by the demo's driver (tools/run.sh), which clicks through the
+// pages on a private display.
+
+#include "ScreenCapture.h"
+
+#include "Cl.Handles.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace E2E {
+
+enum class TPage { Unknown, Welcome, Processes, Uninstall, Success, Error };
+const char* PageName(TPage Page);
+inline void PrintTo(TPage Page, std::ostream* Stream)
+{
+    *Stream << PageName(Page);
+}
+
+// Where the window's parts are, in client coordinates at the window's dpi.
+class TWizardLayout {
+public:
+    explicit TWizardLayout(UINT Dpi = USER_DEFAULT_SCREEN_DPI);
+
+    UINT Dpi() const { return FDpi; }
+    // A length of the form at 96 dpi, at this dpi.
+    int Scaled(int Length96) const;
+    RECT ScaledRect(int Left, int Top, int Width, int Height) const;
+    POINT Centre(const RECT& Rect) const;
+
+    SIZE Client() const;
+    // The strip of the window's own title bar; its close box at the right end.
+    RECT TitleBar() const;
+    RECT CloseBox() const;
+    // Where the pages slide in and rest.
+    RECT Pages() const;
+    RECT NextButton() const;
+    // Welcome: the logo, the title beside it, the check box "Remove leftover program data".
+    RECT Logo() const;
+    RECT CheckBox() const;
+    // The check box's square, at the left end of the box.
+    RECT CheckBoxGlyph() const;
+    // Processes: the list of the running programs and "Terminate All".
+    RECT ProcessList() const;
+    RECT TerminateButton() const;
+    // Uninstall: the bar, and the row through its middle along which its filled part is measured.
+    RECT ProgressBar() const;
+    // The icon and the heading row that Processes, Success and Error share.
+    RECT HeaderIcon() const;
+    RECT HeaderText() const;
+    // A spot of the window's own ground between the cover and the pages, never covered.
+    POINT GroundSpot() const;
+
+private:
+    UINT FDpi;
+};
+
+// What one picture of the client area shows.
+struct TWizardView {
+    TPage Page = TPage::Unknown;
+    bool NextShown = false;
+    bool CheckBoxShown = false;
+    bool CheckBoxTicked = false;
+    // The bar's filled length in percent of its track; none on pages without the bar.
+    std::optional<double> Progress;
+    COLORREF Ground = 0;
+};
+
+// How long a page takes to slide in.
+inline constexpr DWORD SlideMs = 500;
+
+// The uninstaller started by this process: no shell, so no console (the way Explorer starts it).
+class TWizard {
+public:
+    explicit TWizard(const std::wstring& Switches = {}, const std::wstring& Program = {});
+    TWizard(const TWizard&) = delete;
+    TWizard& operator=(const TWizard&) = delete;
+    // A scenario that fails half-way leaves no window behind.
+    ~TWizard();
+
+    bool Started() const { return FProcess.Valid(); }
+    DWORD ProcessId() const { return FId; }
+    bool Running() const;
+    // Its window, once it is on the screen; nullptr when none came in time or the process ended.
+    HWND WaitForWindow(DWORD TimeoutMs = 30000);
+    HWND Window() const { return FWindow; }
+    bool WindowOpen() const;
+    const TWizardLayout& Layout() const { return FLayout; }
+    std::wstring Caption() const;
+
+    ScreenCapture::TScreenImage Capture() const;
+    ScreenCapture::TScreenImage CaptureWithFrame() const;
+    TWizardView View() const { return Recognise(Capture()); }
+    TWizardView Recognise(const ScreenCapture::TScreenImage& Shot) const;
+
+    // Waits until Page has been shown for SettleMs on end, longer than a slide takes (so the slide
+    // that brought it has ended and the Next button is enabled again); the last view either way.
+    TWizardView WaitForPage(TPage Page, DWORD TimeoutMs = 15000, DWORD SettleMs = SlideMs + 100) const;
+    // Waits until the view satisfies Condition.
+    std::optional<TWizardView> WaitForView(const std::function<bool(const TWizardView&)>& Condition,
+                                           DWORD TimeoutMs = 15000) const;
+
+    // Real input at a client point of the window.
+    bool Click(POINT ClientPoint) const;
+    // Clicks until Done holds: a click lost under load is sent again, up to Attempts clicks, each
+    // given EachMs to take effect. True when Done held.
+    bool ClickUntil(POINT ClientPoint, const std::function<bool()>& Done, int Attempts = 3, DWORD EachMs = 4000) const;
+    // The Next button (its text depends on the page) until the window shows Page.
+    bool PressNextUntil(TPage Page, int Attempts = 3) const;
+    bool Foreground() const;
+    bool PressKey(WORD Key, std::initializer_list<WORD> Modifiers = {}) const;
+
+    // The exit code once the process has ended; none on time-out.
+    std::optional<DWORD> WaitForExit(DWORD TimeoutMs = 30000) const;
+
+private:
+    HWND FindWindow() const;
+
+    Cl::Handles::TKernelHandle FProcess;
+    DWORD FId = 0;
+    HWND FWindow = nullptr;
+    TWizardLayout FLayout;
+    COLORREF FAccent;
+};
+
+// "Ondaline.exe" of the installation folder, running (a stand-in that waits); ended with the object.
+class TRunningApplication {
+public:
+    explicit TRunningApplication(const std::wstring& InstallFolder);
+    TRunningApplication(const TRunningApplication&) = delete;
+    TRunningApplication& operator=(const TRunningApplication&) = delete;
+    ~TRunningApplication();
+
+    bool Started() const { return FProcess.Valid(); }
+    bool Running() const;
+    bool WaitForEnd(DWORD TimeoutMs) const;
+
+private:
+    Cl::Handles::TKernelHandle FProcess;
+};
+
+// The accent colour the scenarios give the desktop (red in the lowest byte).
+inline constexpr COLORREF WizardAccent = RGB(0, 120, 212);
+
+} // namespace E2E
