@@ -2,6 +2,7 @@
 
 #include "FolderGuard.h"
 #include "InstallerShared.h"
+#include "MainUnit.h"
 #include "TempCopyFolder.h"
 
 #include "Cl.Files.h"
@@ -40,8 +41,11 @@ const wchar_t* const HelpText = L"Avalabile Parameters:\r"
                                 L"-auto-delete -> Auto-delete installer when closed\r"
                                 L"-r <filename> -> Load installer report\r";
 
-bool UninstallError = false;
-bool UninstallSuccess = false;
+std::uint8_t CurrentPage = 0;
+int StepIndex = 0;
+
+std::atomic<bool> UninstallError = false;
+std::atomic<bool> UninstallSuccess = false;
 bool Closing = false;
 int ExitCode = 0;
 
@@ -220,7 +224,9 @@ void ShowMessageDialog(const std::wstring& Title, const std::wstring& Text)
     dialog.SetTitle(Title);
     dialog.SetText(Text);
     dialog.SetButtons({Lumo::Dialogs::TMsgDlgBtn::mbOK});
-    // The wizard window is the parent once it is on the screen; this build has none yet.
+    // Over the window once it is on the screen, which the dialog then dims and centres on.
+    if (MainUnit::Uninstaller && MainUnit::Uninstaller->Visible())
+        dialog.SetParent(MainUnit::Uninstaller);
     dialog.Execute();
 }
 
@@ -349,7 +355,12 @@ void FinishUninstaller()
         }
     }
     ExitCode = UninstallSuccess ? 0 : 1;
-    // Until the window exists there is none to close: the process ends here.
+    // Closing the window ends the message loop, after which the process ends with ExitCode. Until
+    // the window is on the screen there is none to close: the process ends here.
+    if (MainUnit::Uninstaller && MainUnit::Uninstaller->Visible()) {
+        MainUnit::Uninstaller->Close();
+        return;
+    }
     Tarn::Console::EndProcess(static_cast<UINT>(ExitCode));
 }
 

@@ -11,6 +11,7 @@
 #include "Tarn.Windows.h"
 #include "TempCopyFolder.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,9 +50,15 @@ extern bool AutoClose;
 extern std::uint8_t StartPage;
 extern const wchar_t* const HelpText;
 
-// Process-wide state of the uninstall.
-extern bool UninstallError;
-extern bool UninstallSuccess;
+// Process-wide state of the window: the page shown (0 until the first) and the last step the
+// window's timer started (0 until the first).
+extern std::uint8_t CurrentPage;
+extern int StepIndex;
+
+// Process-wide state of the uninstall. The window runs its steps on a worker thread, which sets the
+// two flags of the steps; the window thread reads them.
+extern std::atomic<bool> UninstallError;
+extern std::atomic<bool> UninstallSuccess;
 extern bool Closing;
 // The exit code the process ends with once the window has closed.
 extern int ExitCode;
@@ -87,7 +94,8 @@ void ConsoleLog(const std::wstring& Text);
 void UninstallStep(int Step);
 void DeleteUninstallRecord();
 void FinishIfAutoClose();
-// Sets the exit code, starts the self-deletion when AutoDelete is on, and ends the process.
+// Sets the exit code, starts the self-deletion when AutoDelete is on, then closes the window when
+// it is on the screen (the process ends once its message loop has) or else ends the process.
 void FinishUninstaller();
 
 // The parameters for "cmd" that wait three seconds and then delete ExecutablePath and, when given,

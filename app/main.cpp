@@ -1,6 +1,8 @@
 // The program's entry: the start-up sequence, in its fixed order.
 #include "InstallerConfig.h"
+#include "MainUnit.h"
 
+#include "Cl.Forms.h"
 #include "Cl.Handles.h"
 #include "Cl.SysUtils.h"
 #include "Lumo.Startup.h"
@@ -11,19 +13,22 @@
 
 #include <windows.h>
 
+#include <memory>
+
 namespace {
 
-// Interim: the wizard window is not part of this build yet. An interactive start explains how to
-// uninstall from the command line and then ends as a window closed before uninstalling would.
+// The wizard: the main form, whose closing ends the message loop; the exit code is the one the
+// finishing routine set when the window closed.
 void RunWindow()
 {
     // Only the window draws with GDI+; the command-line paths never pay for its start-up.
     Tarn::GDI::StartGdiPlus();
-    App::ShowMessageDialog(App::AppInfo.AppName, L"The uninstaller window is not available in this version.\r\n"
-                                                 L"To remove " +
-                                                     App::AppInfo.AppName +
-                                                     L", run the uninstaller with the parameter -silent.");
-    App::FinishUninstaller();
+    App::MainUnit::RegisterClasses();
+    Cl::Forms::Application->CreateForm(App::MainUnit::Uninstaller);
+    // Gone before the units finalise (its pictures and bitmaps are GDI and GDI+ objects), and only
+    // once a step still running on its worker has ended.
+    const std::unique_ptr<App::MainUnit::TUninstaller> window(App::MainUnit::Uninstaller);
+    Cl::Forms::Application->Run();
 }
 
 // An error that start-up does not handle itself: reported where the user sees it, then the end.
