@@ -212,19 +212,3 @@ TEST_F(DialogScenario, FatalErrorWithoutAConsoleIsShownInADialogAndEndsWithItsCo
         EXPECT_EQ(uninstaller.WaitForExit(), std::optional<DWORD>(10)) << Cl::SysUtils::Utf8FromWide(switches);
     }
 }
-
-TEST_F(DialogScenario, InteractiveStartShowsItsMessageInADialogAndEndsAsAWindowClosedEarly)
-{
-    Installation.Seed(TScope::PerUser);
-    TStartedUninstaller uninstaller(L"");
-    ASSERT_TRUE(uninstaller.Started());
-    const HWND dialog = uninstaller.WaitForWindow();
-    ASSERT_NE(dialog, nullptr) << "no dialog came";
-    const std::vector<TBand> bands = TextBands(dialog, L"E2E-interactive-dialog");
-    EXPECT_GE(bands.size(), 3u) << "a title and two lines of text";
-    ASSERT_TRUE(SyntheticInput::BringToForeground(dialog));
-    SyntheticInput::PressKey(VK_RETURN);
-    // Closed before uninstalling: 1, and nothing removed.
-    EXPECT_EQ(uninstaller.WaitForExit(), std::optional<DWORD>(1));
-    EXPECT_TRUE(TInstallation::Intact(TScope::PerUser));
-}

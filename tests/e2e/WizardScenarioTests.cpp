@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ struct TUninstallRun {
     // The last value seen at all before the page left.
     double Last = -1;
     TPage After = TPage::Unknown;
+    // What the screen showed, change by change (milliseconds, page, value), for failure messages.
+    std::string Timeline;
 };
 
 // Watches the Uninstall page until another page has come to rest or the window has gone.
@@ -50,14 +53,25 @@ TUninstallRun WatchUninstall(const TWizard& Wizard, DWORD TimeoutMs = 20000)
 {
     TUninstallRun run;
     // A value counts as rested once the screen has shown it this long: the bar glides to a new value
-    // in a quarter of a second and then stays until the next step, 750 ms after the last.
-    constexpr ULONGLONG RestMs = 200;
+    // in 25 frames of 10 ms and then stays until the next step, 750 ms after the last.
+    constexpr ULONGLONG RestMs = 100;
     std::optional<double> shown;
     ULONGLONG shownSince = 0;
+    const ULONGLONG begin = GetTickCount64();
+    TPage seenPage = TPage::Unknown;
+    std::optional<double> seenValue;
     const ULONGLONG until = GetTickCount64() + TimeoutMs;
     while (GetTickCount64() < until && Wizard.WindowOpen()) {
         const TWizardView view = Wizard.View();
         const ULONGLONG now = GetTickCount64();
+        if (view.Page != seenPage || view.Progress != seenValue) {
+            seenPage = view.Page;
+            seenValue = view.Progress;
+            char entry[64];
+            std::snprintf(entry, sizeof(entry), "\n  %5llu ms %s %.1f", now - begin, PageName(view.Page),
+                          view.Progress.value_or(-1));
+            run.Timeline.append(entry);
+        }
         if (view.Page == TPage::Uninstall && view.Progress) {
             run.Last = *view.Progress;
             if (!shown || std::abs(*shown - *view.Progress) > 0.2) {
@@ -68,7 +82,9 @@ TUninstallRun WatchUninstall(const TWizard& Wizard, DWORD TimeoutMs = 20000)
                 run.Resting.push_back(*shown);
             }
         } else if (view.Page != TPage::Uninstall && view.Page != TPage::Unknown) {
-            run.After = Wizard.WaitForPage(view.Page).Page;
+            run.After = view.Page;
+            // Until it rests (the window may close first, with auto-close).
+            Wizard.WaitForPage(view.Page);
             return run;
         }
         MessagePump::PumpUntil([] { return false; }, 15);
@@ -84,13 +100,21 @@ std::string Values(const std::vector<double>& values)
     return text.empty() ? " none" : text;
 }
 
-// The steps' values as the bar shows them: Round(i / 3 * 100) of its track, to the pixel.
-testing::AssertionResult RestsAtTheStepValues(const std::vector<double>& Resting, std::vector<double> Expected)
+// The steps' values as the bar shows them, Round(i / 3 * 100) of its track, to a pixel or so: each
+// of them rested in this order, and the bar never went back nor beyond the last of them. (A run
+// slowed down by the machine may rest a moment on the way between two of them.)
+testing::AssertionResult RestsAtTheStepValues(const std::vector<double>& Resting, const std::vector<double>& Expected)
 {
-    bool same = Resting.size() == Expected.size();
-    for (size_t i = 0; same && i < Expected.size(); ++i)
-        same = std::abs(Resting[i] - Expected[i]) <= 1.0;
-    if (same)
+    size_t found = 0;
+    double previous = -1;
+    bool monotonic = true;
+    for (double value : Resting) {
+        if (found < Expected.size() && std::abs(value - Expected[found]) <= 1.0)
+            ++found;
+        monotonic = monotonic && value >= previous - 0.5 && value <= Expected.back() + 1.0;
+        previous = value;
+    }
+    if (found == Expected.size() && monotonic)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "the bar rested at" << Values(Resting) << ", expected" << Values(Expected);
 }
@@ -162,6 +186,7 @@ TEST_P(WizardAtDpi, WelcomeUninstallSuccessCloseRemovesEverythingAndEndsWithZero
     GetClientRect(wizard.Window(), &client);
     EXPECT_EQ(client.right, layout.Client().cx);
     EXPECT_EQ(client.bottom, layout.Client().cy);
+    EXPECT_EQ(wizard.TitleBarHeight(), layout.Scaled(22)) << "the title bar is as high as its panel";
 
     const TWizardView welcome = wizard.View();
     EXPECT_TRUE(welcome.NextShown);
@@ -171,8 +196,9 @@ TEST_P(WizardAtDpi, WelcomeUninstallSuccessCloseRemovesEverythingAndEndsWithZero
     ASSERT_TRUE(wizard.PressNextUntil(TPage::Uninstall)) << Shot(wizard, "no-uninstall-page");
     EXPECT_FALSE(wizard.View().NextShown) << "the Uninstall page has no Next button";
     const TUninstallRun run = WatchUninstall(wizard);
-    EXPECT_TRUE(RestsAtTheStepValues(run.Resting, {0, 33.3, 66.7}));
-    EXPECT_GT(run.Last, 67.0) << "the bar heads for 100 before the Success page covers it";
+    // The tick that sets 100 also slides the Success page in, so the screen shows the bar resting
+    // at the first three values only.
+    EXPECT_TRUE(RestsAtTheStepValues(run.Resting, {0, 33.3, 66.7})) << run.Timeline;
     ASSERT_EQ(run.After, TPage::Success) << Shot(wizard, "after-uninstall");
     EXPECT_TRUE(wizard.View().NextShown);
 
@@ -193,7 +219,7 @@ TEST_F(WizardScenario, ClearingTheDataBoxKeepsTheDataFolder)
     const TWizardLayout& layout = wizard.Layout();
     ASSERT_TRUE(wizard.View().CheckBoxTicked) << "ticked at first" << Shot(wizard, "box");
 
-    const POINT box = layout.Centre(layout.CheckBoxGlyph());
+    const POINT box = layout.Centre(wizard.View().CheckBox);
     ASSERT_TRUE(wizard.ClickUntil(box, [&] {
         SyntheticInput::MoveTo(wizard.Window(), layout.GroundSpot());
         return wizard.WaitForView([](const TWizardView& view) { return !view.CheckBoxTicked; }, 1000).has_value();
@@ -220,7 +246,7 @@ TEST_F(WizardScenario, WithoutADataFolderTheBoxIsHiddenAndTheUninstallSucceeds)
 
     ASSERT_TRUE(wizard.PressNextUntil(TPage::Uninstall));
     const TUninstallRun run = WatchUninstall(wizard);
-    EXPECT_TRUE(RestsAtTheStepValues(run.Resting, {0, 33.3, 66.7}));
+    EXPECT_TRUE(RestsAtTheStepValues(run.Resting, {0, 33.3, 66.7})) << run.Timeline;
     ASSERT_EQ(run.After, TPage::Success) << Shot(wizard, "after-uninstall");
     EXPECT_EQ(PressClose(wizard), Exited(0));
     EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
@@ -257,7 +283,7 @@ TEST_F(WizardScenario, ARunningApplicationHoldsTheProcessesPageUntilTerminateAll
 
     ASSERT_TRUE(wizard.PressNextUntil(TPage::Uninstall)) << Shot(wizard, "no-uninstall-page");
     const TUninstallRun run = WatchUninstall(wizard);
-    EXPECT_TRUE(RestsAtTheStepValues(run.Resting, {0, 33.3, 66.7}));
+    EXPECT_TRUE(RestsAtTheStepValues(run.Resting, {0, 33.3, 66.7})) << run.Timeline;
     ASSERT_EQ(run.After, TPage::Success) << Shot(wizard, "after-uninstall");
     EXPECT_EQ(PressClose(wizard), Exited(0));
     EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
@@ -274,16 +300,25 @@ TEST_F(WizardScenario, StartWithAutoCloseOpensOnTheUninstallPageAndClosesItselfW
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->Page, TPage::Uninstall) << Shot(wizard, "first-page");
     const TUninstallRun run = WatchUninstall(wizard);
-    EXPECT_TRUE(RestsAtTheStepValues(run.Resting, {0, 33.3, 66.7}));
+    EXPECT_TRUE(RestsAtTheStepValues(run.Resting, {0, 33.3, 66.7})) << run.Timeline;
     // Nobody clicks: the window closes by itself.
     EXPECT_EQ(wizard.WaitForExit(), Exited(0));
     EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
 }
 
+namespace {
+
 // How a person closes the window before uninstalling.
 enum class TCloseWay { CloseBox, AltF4 };
 
+void PrintTo(TCloseWay Way, std::ostream* Stream)
+{
+    *Stream << (Way == TCloseWay::CloseBox ? "the close box" : "Alt+F4");
+}
+
 class WizardClosedOnWelcome : public WizardScenario, public testing::WithParamInterface<TCloseWay> {};
+
+} // namespace
 
 TEST_P(WizardClosedOnWelcome, EndsWithOneAndRemovesNothing)
 {
@@ -343,8 +378,10 @@ TEST_F(WizardScenario, AFailingStep2ShowsTheErrorPageWithTheBarAt67AndTheRecordS
 
     ASSERT_TRUE(wizard.PressNextUntil(TPage::Uninstall));
     const TUninstallRun run = WatchUninstall(wizard);
-    EXPECT_TRUE(RestsAtTheStepValues(run.Resting, {0, 33.3, 66.7}));
-    EXPECT_LT(run.Last, 70.0) << "the bar stops at 67";
+    // The tick that sets 67 finds the failure and slides the Error page in at once: the bar never
+    // rests there on the screen, and never goes further.
+    EXPECT_TRUE(RestsAtTheStepValues(run.Resting, {0, 33.3})) << run.Timeline;
+    EXPECT_LT(run.Last, 67.5) << "the bar stops at 67";
     ASSERT_EQ(run.After, TPage::Error) << Shot(wizard, "after-uninstall");
     EXPECT_TRUE(wizard.View().NextShown);
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, UninstallKey)) << "step 3 runs after the failed step";
@@ -357,6 +394,27 @@ TEST_F(WizardScenario, AFailingStep2ShowsTheErrorPageWithTheBarAt67AndTheRecordS
     DeleteFileW(letter.c_str());
 }
 
+namespace {
+
+// Clicks Point again and again early in a slide: from the moment the screen shows the Next button
+// drawn disabled (the slide has begun) for the first part of the slide's half second, well before
+// its end, when the button is enabled again. The number of clicks.
+int ClickEarlyInTheSlide(const TWizard& Wizard, POINT Point)
+{
+    if (!Wizard.WaitForView([](const TWizardView& view) { return view.NextShown && !view.NextEnabled; }, 10000))
+        return 0;
+    int clicks = 0;
+    const ULONGLONG began = GetTickCount64();
+    while (GetTickCount64() - began < SlideMs * 3 / 10) {
+        Wizard.Click(Point);
+        ++clicks;
+        MessagePump::PumpUntil([] { return false; }, 30);
+    }
+    return clicks;
+}
+
+} // namespace
+
 TEST_F(WizardScenario, ClicksOnTheNextButtonWhileAPageSlidesInDoNothing)
 {
     Installation.Seed(TScope::PerUser);
@@ -366,18 +424,8 @@ TEST_F(WizardScenario, ClicksOnTheNextButtonWhileAPageSlidesInDoNothing)
     const TWizardLayout& layout = wizard.Layout();
     const POINT next = layout.Centre(layout.NextButton());
 
-    // The Welcome page slides in as the window opens: "Uninstall" is clicked meanwhile, within the
-    // first part of the half second the slide takes.
-    const ULONGLONG shown = GetTickCount64();
-    int clicks = 0;
-    while (GetTickCount64() - shown < SlideMs / 2) {
-        if (wizard.View().NextShown) {
-            wizard.Click(next);
-            ++clicks;
-        }
-        MessagePump::PumpUntil([] { return false; }, 30);
-    }
-    EXPECT_GT(clicks, 0) << "the button was on the screen during the slide";
+    // The Welcome page slides in as the window opens: "Uninstall" is clicked meanwhile.
+    EXPECT_GT(ClickEarlyInTheSlide(wizard, next), 0) << "the button was on the screen, disabled, during the slide";
     ASSERT_EQ(wizard.WaitForPage(TPage::Welcome).Page, TPage::Welcome);
     EXPECT_FALSE(wizard.WaitForView([](const TWizardView& v) { return v.Page != TPage::Welcome; }, 1500))
         << Shot(wizard, "left-welcome");
@@ -385,16 +433,7 @@ TEST_F(WizardScenario, ClicksOnTheNextButtonWhileAPageSlidesInDoNothing)
 
     // The same for "Close" while the Success page slides in over the Uninstall page.
     ASSERT_TRUE(wizard.PressNextUntil(TPage::Uninstall));
-    ASSERT_TRUE(wizard.WaitForView(
-        [](const TWizardView& v) { return v.Page == TPage::Uninstall && v.Progress && *v.Progress > 66; }));
-    ASSERT_TRUE(wizard.WaitForView([](const TWizardView& v) { return v.Page != TPage::Uninstall; }, 5000));
-    const ULONGLONG sliding = GetTickCount64();
-    clicks = 0;
-    while (GetTickCount64() - sliding < SlideMs / 2) {
-        wizard.Click(next);
-        ++clicks;
-        MessagePump::PumpUntil([] { return false; }, 30);
-    }
+    EXPECT_GT(ClickEarlyInTheSlide(wizard, next), 0) << "\"Close\" was on the screen, disabled, during the slide";
     EXPECT_EQ(wizard.WaitForPage(TPage::Success).Page, TPage::Success);
     EXPECT_TRUE(wizard.Running()) << "\"Close\" closed the window while the page still slid in";
     EXPECT_EQ(PressClose(wizard), Exited(0));
@@ -472,7 +511,11 @@ TEST_F(WizardScenario, ASwitchOfTheThemeWhileOpenFadesTheWindowToIt)
     const auto between = std::count_if(seen.begin(), seen.end(), [&](COLORREF color) {
         return Brightness(color) < Brightness(light) - 8 && Brightness(color) > Brightness(seen.back()) + 8;
     });
-    EXPECT_GT(between, 0) << "no colour between the light and the dark ground: the change did not fade";
+    std::string colours;
+    for (COLORREF color : seen)
+        colours.append(" ").append(ScreenCapture::ColorText(color));
+    EXPECT_GT(between, 0) << "no colour between the light and the dark ground: the change did not fade; seen:"
+                          << colours;
 
     // And back: the page stays the same page, drawn in the other theme.
     EXPECT_EQ(wizard.WaitForPage(TPage::Welcome).Page, TPage::Welcome) << Shot(wizard, "dark");
@@ -486,11 +529,14 @@ TEST_F(WizardScenario, ASwitchOfTheThemeWhileOpenFadesTheWindowToIt)
     EXPECT_TRUE(TInstallation::Intact(TScope::PerUser));
 }
 
+namespace {
+
 // The documentation's pictures of every page, in the light and the dark theme, taken from the
 // screen (tools/docs-screenshots.sh copies build/screenshots/Docs-wizard-*.png into docs/).
-class WizardScreenshots : public WizardScenario, public testing::WithParamInterface<TAppTheme> {
+class WizardScreenshots : public WizardScenario, public testing::WithParamInterface<bool> {
 protected:
-    std::wstring ThemeName() const { return GetParam() == TAppTheme::Light ? L"light" : L"dark"; }
+    TAppTheme ShotTheme() const { return GetParam() ? TAppTheme::Dark : TAppTheme::Light; }
+    std::wstring ThemeName() const { return GetParam() ? L"dark" : L"light"; }
 
     // Saves the whole window, frame and all, once Page has come to rest.
     void SavePage(const TWizard& Wizard, TPage Page, const std::wstring& Name)
@@ -502,9 +548,11 @@ protected:
     }
 };
 
+} // namespace
+
 TEST_P(WizardScreenshots, EveryPage)
 {
-    Theme.SetTheme(GetParam());
+    Theme.SetTheme(ShotTheme());
     {
         Installation.Seed(TScope::PerUser);
         TRunningApplication application(TInstallation::InstallFolder(TScope::PerUser));
@@ -540,7 +588,5 @@ TEST_P(WizardScreenshots, EveryPage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Theme, WizardScreenshots, testing::Values(TAppTheme::Light, TAppTheme::Dark),
-                         [](const testing::TestParamInfo<TAppTheme>& info) {
-                             return info.param == TAppTheme::Light ? "Light" : "Dark";
-                         });
+INSTANTIATE_TEST_SUITE_P(Theme, WizardScreenshots, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });

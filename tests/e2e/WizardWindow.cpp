@@ -41,15 +41,22 @@ namespace {
 // The form at 96 dpi.
 constexpr int ClientWidth = 734;
 constexpr int ClientHeight = 461;
-constexpr int TitleBarHeight = 22;
+constexpr int TitleBarHeight96 = 22;
 constexpr int CaptionButtonWidth = 46;
-constexpr RECT PagesRect96{256, 42, 256 + 458, 42 + 359};
+// The pages fill the container that stands 20 from the title bar, the cover and the Next button's row.
+constexpr int PagesLeft = 256;
+constexpr int PagesWidth = 458;
+constexpr int PagesMargin = 20;
+constexpr int PagesBottom = 401;
 // A page rests with a padding of 5 on every side; its aligned controls stand inside that.
 constexpr int PagePadding = 5;
 
 } // namespace
 
-TWizardLayout::TWizardLayout(UINT Dpi) : FDpi(Dpi) {}
+TWizardLayout::TWizardLayout(UINT Dpi, int TitleBarHeight)
+    : FDpi(Dpi), FTitleBarHeight(TitleBarHeight >= 0 ? TitleBarHeight : Scaled(TitleBarHeight96))
+{
+}
 
 int TWizardLayout::Scaled(int Length96) const
 {
@@ -59,6 +66,13 @@ int TWizardLayout::Scaled(int Length96) const
 RECT TWizardLayout::ScaledRect(int Left, int Top, int Width, int Height) const
 {
     return RECT{Scaled(Left), Scaled(Top), Scaled(Left + Width), Scaled(Top + Height)};
+}
+
+RECT TWizardLayout::OnPage(int Left, int Top, int Width, int Height) const
+{
+    const RECT pages = Pages();
+    return RECT{pages.left + Scaled(Left), pages.top + Scaled(Top), pages.left + Scaled(Left + Width),
+                pages.top + Scaled(Top + Height)};
 }
 
 POINT TWizardLayout::Centre(const RECT& Rect) const
@@ -73,18 +87,18 @@ SIZE TWizardLayout::Client() const
 
 RECT TWizardLayout::TitleBar() const
 {
-    return ScaledRect(0, 0, ClientWidth, TitleBarHeight);
+    return RECT{0, 0, Scaled(ClientWidth), FTitleBarHeight};
 }
 
 RECT TWizardLayout::CloseBox() const
 {
-    return ScaledRect(ClientWidth - CaptionButtonWidth, 0, CaptionButtonWidth, TitleBarHeight);
+    return RECT{Scaled(ClientWidth - CaptionButtonWidth), 0, Scaled(ClientWidth), FTitleBarHeight};
 }
 
 RECT TWizardLayout::Pages() const
 {
-    return ScaledRect(PagesRect96.left, PagesRect96.top, PagesRect96.right - PagesRect96.left,
-                      PagesRect96.bottom - PagesRect96.top);
+    return RECT{Scaled(PagesLeft), FTitleBarHeight + Scaled(PagesMargin), Scaled(PagesLeft + PagesWidth),
+                Scaled(PagesBottom)};
 }
 
 RECT TWizardLayout::NextButton() const
@@ -94,54 +108,40 @@ RECT TWizardLayout::NextButton() const
 
 RECT TWizardLayout::Logo() const
 {
-    return ScaledRect(PagesRect96.left + PagePadding, PagesRect96.top + PagePadding, 80, 70);
-}
-
-RECT TWizardLayout::CheckBox() const
-{
-    // Below the heading row (70) and the description (top margin 5, 75 high), with a top margin of 25.
-    const int top = PagePadding + 70 + 5 + 75 + 25;
-    return ScaledRect(PagesRect96.left + PagePadding, PagesRect96.top + top, 458 - 2 * PagePadding, 30);
-}
-
-RECT TWizardLayout::CheckBoxGlyph() const
-{
-    const RECT box = CheckBox();
-    return RECT{box.left, box.top, box.left + (box.bottom - box.top), box.bottom};
-}
-
-RECT TWizardLayout::ProcessList() const
-{
-    // Below the heading row (50) and the description (top margin 5, 69 high), with margins 10, above
-    // "Terminate All" (which stands 35 high with a bottom margin of 50).
-    const int top = PagePadding + 50 + 5 + 69 + 10;
-    const int bottom = 359 - PagePadding - 50 - 35 - 10;
-    return ScaledRect(PagesRect96.left + PagePadding + 10, PagesRect96.top + top, 458 - 2 * PagePadding - 20,
-                      bottom - top);
+    return OnPage(PagePadding, PagePadding, 80, 70);
 }
 
 RECT TWizardLayout::TerminateButton() const
 {
     // Bottom-aligned, side margins 125, bottom margin 50, 35 high.
-    const int bottom = 359 - PagePadding - 50;
-    return ScaledRect(PagesRect96.left + PagePadding + 125, PagesRect96.top + bottom - 35, 458 - 2 * PagePadding - 250,
-                      35);
+    const RECT pages = Pages();
+    const int bottom = pages.bottom - Scaled(PagePadding + 50);
+    return RECT{pages.left + Scaled(PagePadding + 125), bottom - Scaled(35), pages.right - Scaled(PagePadding + 125),
+                bottom};
+}
+
+RECT TWizardLayout::ProcessList() const
+{
+    // Below the heading row (50) and the description (top margin 5, 69 high), with margins 10, above
+    // "Terminate All".
+    const RECT list = OnPage(PagePadding + 10, PagePadding + 50 + 5 + 69 + 10, PagesWidth - 2 * PagePadding - 20, 0);
+    return RECT{list.left, list.top, list.right, TerminateButton().top - Scaled(10)};
 }
 
 RECT TWizardLayout::ProgressBar() const
 {
-    return ScaledRect(PagesRect96.left + 17, PagesRect96.top + 206, 423, 20);
+    return OnPage(17, 206, 423, 20);
 }
 
 RECT TWizardLayout::HeaderIcon() const
 {
-    return ScaledRect(PagesRect96.left + PagePadding, PagesRect96.top + PagePadding, 45, 50);
+    // Up to just before the heading's text, which begins 45 from the page's padding.
+    return OnPage(PagePadding, PagePadding, 44, 50);
 }
 
 RECT TWizardLayout::HeaderText() const
 {
-    return ScaledRect(PagesRect96.left + PagePadding + 45, PagesRect96.top + PagePadding, 458 - 2 * PagePadding - 45,
-                      50);
+    return OnPage(PagePadding + 45, PagePadding, PagesWidth - 2 * PagePadding - 45, 50);
 }
 
 POINT TWizardLayout::GroundSpot() const
@@ -213,13 +213,32 @@ HWND TWizard::WaitForWindow(DWORD TimeoutMs)
         if (HWND window = FindWindow()) {
             FWindow = window;
             const UINT dpi = GetDpiForWindow(window);
-            FLayout = TWizardLayout(dpi ? dpi : USER_DEFAULT_SCREEN_DPI);
+            FLayout = TWizardLayout(dpi ? dpi : USER_DEFAULT_SCREEN_DPI, TitleBarHeight());
             return window;
         }
         if (WaitForSingleObject(FProcess.Get(), 50) == WAIT_OBJECT_0)
             return nullptr;
     }
     return nullptr;
+}
+
+int TWizard::TitleBarHeight() const
+{
+    // The rows down the middle of the window that the window itself calls its caption.
+    RECT client{};
+    GetClientRect(FWindow, &client);
+    int height = 0;
+    for (int y = 0; y < client.bottom / 4; ++y) {
+        POINT screen{client.right / 2, y};
+        ClientToScreen(FWindow, &screen);
+        DWORD_PTR hit = HTNOWHERE;
+        if (!SendMessageTimeoutW(FWindow, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y), SMTO_ABORTIFHUNG, 2000,
+                                 &hit) ||
+            hit != HTCAPTION)
+            break;
+        height = y + 1;
+    }
+    return height > 0 ? height : -1;
 }
 
 bool TWizard::WindowOpen() const
@@ -255,25 +274,55 @@ int Ink(const TScreenImage& shot, const RECT& area, COLORREF ground)
     return shot.CountOtherThan(ground, area, InkTolerance);
 }
 
-// The bar's filled length: the run of accent pixels from its left end along its middle row.
-std::optional<double> BarValue(const TScreenImage& shot, const TWizardLayout& layout, COLORREF ground, COLORREF accent)
+// What the progress bar shows: its filled length in percent of its track, and how far right of its
+// place it stands (while its page still slides in).
+struct TBarReading {
+    double Value = 0;
+    int Offset = 0;
+};
+
+// The bar is a thin track of a colour of its own with a pill of the accent colour over it from the
+// left end; both are read along the bar's middle row. While the next page slides in over the bar
+// from the right, the value is known as long as the track still shows beyond the filled part.
+std::optional<TBarReading> ReadBar(const TScreenImage& shot, const TWizardLayout& layout, COLORREF ground,
+                                   COLORREF accent)
 {
     const RECT bar = layout.ProgressBar();
     const int middle = (bar.top + bar.bottom) / 2;
-    // The track: a thin line of a colour of its own across the whole bar.
-    const RECT row{bar.left + layout.Scaled(6), middle, bar.right - layout.Scaled(6), middle + 1};
-    const int width = row.right - row.left;
-    if (width <= 0 || shot.CountOtherThan(ground, row, 8) < width * 9 / 10)
+    const auto drawn = [&](int x) { return !ColorsNear(shot.Pixel(x, middle), ground, 8); };
+    const auto filled = [&](int x) { return ColorsNear(shot.Pixel(x, middle), accent, 24); };
+    const int width = bar.right - bar.left;
+    // The pill's rounded end: its first pixel is a blend.
+    const int margin = layout.Scaled(3);
+    int start = bar.left;
+    while (start < bar.left + layout.Scaled(40) && !drawn(start))
+        ++start;
+    int track = start;
+    while (track < bar.right && drawn(track))
+        ++track;
+    if (track - start < layout.Scaled(40))
         return std::nullopt;
-    // The filled part is a pill of the accent colour drawn from the left end; its rounded ends are
-    // drawn without smoothing here, so its middle row holds its whole length.
-    int filled = 0;
-    for (int x = bar.left; x < bar.right; ++x) {
-        if (!ColorsNear(shot.Pixel(x, middle), accent, 24))
-            break;
-        filled = x - bar.left + 1;
+    int end = start;
+    while (end < start + margin && !filled(end))
+        ++end;
+    if (filled(end)) {
+        while (end < bar.right && filled(end))
+            ++end;
+    } else {
+        end = start;
     }
-    return 100.0 * filled / (bar.right - bar.left - 1);
+    const int right = start + width; // where the bar's right end is now
+    const bool full = end >= right - margin;
+    // Covered right where the filled part ends, or before the end of a full bar: no telling.
+    if ((!full && track < end + margin) || (full && track < std::min<LONG>(right, bar.right) - margin))
+        return std::nullopt;
+    return TBarReading{100.0 * (end - start) / (width - 1), start - bar.left};
+}
+
+// Pixels of Area further than Distance from Color in some channel.
+int CountFar(const TScreenImage& shot, const RECT& area, COLORREF color, int distance)
+{
+    return shot.CountOtherThan(color, area, distance);
 }
 
 } // namespace
@@ -289,8 +338,8 @@ double DrawnShare(const TScreenImage& shot, const RECT& area, COLORREF ground)
     return size > 0 ? static_cast<double>(shot.CountOtherThan(ground, area, DrawnTolerance)) / size : 0;
 }
 
-// Whether the header icon's ink holds ink near a point given in the icon's own square: U to the
-// right and V upwards, -1 to 1 across the ring that Success and Error draw around their sign.
+// Whether the header icon holds ink near a point given in the icon's own square: U to the right and
+// V upwards, -1 to 1 across the ring that Success and Error draw around their sign.
 bool InkAt(const TScreenImage& shot, const RECT& ring, double U, double V, COLORREF ground)
 {
     const int x =
@@ -301,7 +350,7 @@ bool InkAt(const TScreenImage& shot, const RECT& ring, double U, double V, COLOR
     return shot.CountOtherThan(ground, RECT{x - reach, y - reach, x + reach + 1, y + reach + 1}, InkTolerance) > 0;
 }
 
-// The sign inside the heading's icon: a ring with a check mark (Success), a ring with a slash
+// The sign inside the heading's icon: a ring with a check mark (Success), a ring with a cross
 // (Error), or a window (Processes).
 TPage HeaderSign(const TScreenImage& shot, const TWizardLayout& layout, COLORREF ground)
 {
@@ -318,29 +367,57 @@ TPage HeaderSign(const TScreenImage& shot, const TWizardLayout& layout, COLORREF
                       InkAt(shot, ink, 0.92, 0, ground) && InkAt(shot, ink, -0.92, 0, ground);
     if (!ring)
         return TPage::Unknown;
-    // The slash runs through the middle from lower left to upper right; the check mark passes below
-    // the middle and begins at the left.
-    const bool slash = InkAt(shot, ink, 0, 0, ground) && InkAt(shot, ink, -0.3, -0.3, ground);
-    const bool check = InkAt(shot, ink, -0.45, 0, ground) && !InkAt(shot, ink, 0, 0, ground);
-    if (slash && !check)
+    // A cross inside the ring (Error) has arms towards all four corners; a check mark (Success) has
+    // one arm low on the left and one up to the right, none to the upper left or the lower right.
+    const bool upperLeft = InkAt(shot, ink, -0.4, 0.4, ground);
+    const bool lowerRight = InkAt(shot, ink, 0.4, -0.4, ground);
+    const bool lowLeft = InkAt(shot, ink, -0.6, -0.1, ground);
+    const bool upperRight = InkAt(shot, ink, 0.45, 0.45, ground);
+    if (upperLeft && lowerRight && upperRight && !lowLeft)
         return TPage::Error;
-    if (check && !slash)
+    if (lowLeft && upperRight && !upperLeft && !lowerRight)
         return TPage::Success;
     return TPage::Unknown;
 }
 
-// Whether the ink in Area forms a filled square rather than an outline.
-bool FilledBox(const TScreenImage& shot, const RECT& area, COLORREF ground)
+// The check box's square on the Welcome page, found below the logo at the page's left edge (the
+// description above it wraps to as many lines as the font needs): the one band of ink there whose
+// ink is a square, filled (ticked) or an outline (cleared); the text's first letters never are.
+struct TCheckBoxGlyph {
+    RECT Square;
+    bool Filled;
+};
+
+std::optional<TCheckBoxGlyph> FindCheckBox(const TScreenImage& shot, const TWizardLayout& layout, COLORREF ground)
 {
-    const RECT ink = shot.InkBounds(ground, area, InkTolerance);
-    const int width = ink.right - ink.left;
-    const int height = ink.bottom - ink.top;
-    if (width < 4 || height < 4)
-        return false;
-    // The inner half of the square: drawn over for a filled box, the ground inside an outline
-    // (the tick mark, drawn in the ground's colour, takes only a thin line of it).
-    const RECT inner{ink.left + width / 4, ink.top + height / 4, ink.right - width / 4, ink.bottom - height / 4};
-    return DrawnShare(shot, inner, ground) > 0.5;
+    const RECT pages = layout.Pages();
+    const RECT strip{pages.left, pages.top + layout.Scaled(80), pages.left + layout.Scaled(32), pages.bottom};
+    int y = strip.top;
+    while (y < strip.bottom) {
+        const auto inkRow = [&](int row) { return Ink(shot, RECT{strip.left, row, strip.right, row + 1}, ground) > 0; };
+        if (!inkRow(y)) {
+            ++y;
+            continue;
+        }
+        int bottom = y;
+        while (bottom < strip.bottom && inkRow(bottom))
+            ++bottom;
+        const RECT ink = shot.InkBounds(ground, RECT{strip.left, y, strip.right, bottom}, InkTolerance);
+        const int width = ink.right - ink.left;
+        const int height = ink.bottom - ink.top;
+        if (std::abs(width - height) <= layout.Scaled(2) && height >= layout.Scaled(10) &&
+            height <= layout.Scaled(26)) {
+            // The inner half of the square: drawn over for a filled box, the ground inside an outline
+            // (the tick mark, drawn in the ground's colour, takes only a thin line of it).
+            const RECT inner{ink.left + width / 4, ink.top + height / 4, ink.right - width / 4,
+                             ink.bottom - height / 4};
+            const double share = DrawnShare(shot, inner, ground);
+            if (share > 0.5 || share < 0.2)
+                return TCheckBoxGlyph{ink, share > 0.5};
+        }
+        y = bottom;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -356,11 +433,21 @@ TWizardView TWizard::Recognise(const TScreenImage& Shot) const
     view.Ground = Shot.Pixel(spot.x, spot.y);
     const COLORREF ground = view.Ground;
 
-    view.NextShown = DrawnShare(Shot, layout.NextButton(), ground) > 0.05;
-    view.Progress = BarValue(Shot, layout, ground, FAccent);
-    view.CheckBoxShown = Ink(Shot, layout.CheckBoxGlyph(), ground) > 0;
-    // Ticked, the box is a filled square; cleared, only its outline.
-    view.CheckBoxTicked = view.CheckBoxShown && FilledBox(Shot, layout.CheckBoxGlyph(), ground);
+    const RECT next = layout.NextButton();
+    view.NextShown = DrawnShare(Shot, next, ground) > 0.05;
+    if (view.NextShown) {
+        // A disabled button draws its text half way to its face's colour; an enabled one stands out.
+        const COLORREF face = Shot.Pixel((next.left + next.right) / 2, next.top + layout.Scaled(4));
+        view.NextEnabled = CountFar(Shot, next, face, 130) > layout.Scaled(10) * layout.Scaled(4);
+    }
+    const std::optional<TBarReading> bar = ReadBar(Shot, layout, ground, FAccent);
+    if (bar)
+        view.Progress = bar->Value;
+    if (const std::optional<TCheckBoxGlyph> box = FindCheckBox(Shot, layout, ground)) {
+        view.CheckBoxShown = true;
+        view.CheckBoxTicked = box->Filled;
+        view.CheckBox = box->Square;
+    }
 
     // Each page by what only it shows where it rests: the logo, "Terminate All", the bar, or the
     // sign in the heading's icon.
@@ -375,6 +462,9 @@ TWizardView TWizard::Recognise(const TScreenImage& Shot) const
         view.Page = TPage::Processes;
     else if ((sign == TPage::Success || sign == TPage::Error) && !terminate && !view.Progress && !logo)
         view.Page = sign;
+    // At rest: a slide ends by enabling the Next button again; the Uninstall page, which has none,
+    // rests once its bar stands where it belongs.
+    view.Settled = view.Page == TPage::Uninstall ? bar->Offset <= 1 : view.Page != TPage::Unknown && view.NextEnabled;
     return view;
 }
 
@@ -392,20 +482,13 @@ std::optional<TWizardView> TWizard::WaitForView(const std::function<bool(const T
     }
 }
 
-TWizardView TWizard::WaitForPage(TPage Page, DWORD TimeoutMs, DWORD SettleMs) const
+TWizardView TWizard::WaitForPage(TPage Page, DWORD TimeoutMs) const
 {
     TWizardView last;
-    ULONGLONG since = 0;
     WaitForView(
         [&](const TWizardView& view) {
             last = view;
-            if (view.Page != Page) {
-                since = 0;
-                return false;
-            }
-            if (since == 0)
-                since = GetTickCount64();
-            return GetTickCount64() - since >= SettleMs;
+            return view.Page == Page && view.Settled;
         },
         TimeoutMs);
     return last;

@@ -34,12 +34,16 @@ inline void PrintTo(TPage Page, std::ostream* Stream)
 // Where the window's parts are, in client coordinates at the window's dpi.
 class TWizardLayout {
 public:
-    explicit TWizardLayout(UINT Dpi = USER_DEFAULT_SCREEN_DPI);
+    // TitleBarHeight: the height the window's own title bar has (its controls stand below it); the
+    // form's 22 at Dpi when none is given.
+    explicit TWizardLayout(UINT Dpi = USER_DEFAULT_SCREEN_DPI, int TitleBarHeight = -1);
 
     UINT Dpi() const { return FDpi; }
     // A length of the form at 96 dpi, at this dpi.
     int Scaled(int Length96) const;
     RECT ScaledRect(int Left, int Top, int Width, int Height) const;
+    // A rectangle of a page at rest, given at 96 dpi from the page's top left corner.
+    RECT OnPage(int Left, int Top, int Width, int Height) const;
     POINT Centre(const RECT& Rect) const;
 
     SIZE Client() const;
@@ -49,11 +53,8 @@ public:
     // Where the pages slide in and rest.
     RECT Pages() const;
     RECT NextButton() const;
-    // Welcome: the logo, the title beside it, the check box "Remove leftover program data".
+    // Welcome: the logo.
     RECT Logo() const;
-    RECT CheckBox() const;
-    // The check box's square, at the left end of the box.
-    RECT CheckBoxGlyph() const;
     // Processes: the list of the running programs and "Terminate All".
     RECT ProcessList() const;
     RECT TerminateButton() const;
@@ -67,14 +68,20 @@ public:
 
 private:
     UINT FDpi;
+    int FTitleBarHeight;
 };
 
 // What one picture of the client area shows.
 struct TWizardView {
     TPage Page = TPage::Unknown;
+    // The page stands at its place and the slide that brought it has ended.
+    bool Settled = false;
     bool NextShown = false;
+    bool NextEnabled = false;
+    // Welcome: the check box "Remove leftover program data" (its square, where it is shown).
     bool CheckBoxShown = false;
     bool CheckBoxTicked = false;
+    RECT CheckBox{};
     // The bar's filled length in percent of its track; none on pages without the bar.
     std::optional<double> Progress;
     COLORREF Ground = 0;
@@ -107,9 +114,8 @@ public:
     TWizardView View() const { return Recognise(Capture()); }
     TWizardView Recognise(const ScreenCapture::TScreenImage& Shot) const;
 
-    // Waits until Page has been shown for SettleMs on end, longer than a slide takes (so the slide
-    // that brought it has ended and the Next button is enabled again); the last view either way.
-    TWizardView WaitForPage(TPage Page, DWORD TimeoutMs = 15000, DWORD SettleMs = SlideMs + 100) const;
+    // Waits until Page is shown at rest (the slide that brought it has ended); the last view either way.
+    TWizardView WaitForPage(TPage Page, DWORD TimeoutMs = 15000) const;
     // Waits until the view satisfies Condition.
     std::optional<TWizardView> WaitForView(const std::function<bool(const TWizardView&)>& Condition,
                                            DWORD TimeoutMs = 15000) const;
@@ -126,6 +132,9 @@ public:
 
     // The exit code once the process has ended; none on time-out.
     std::optional<DWORD> WaitForExit(DWORD TimeoutMs = 30000) const;
+
+    // The height of the window's own title bar: the rows its hit test calls the caption.
+    int TitleBarHeight() const;
 
 private:
     HWND FindWindow() const;
