@@ -58,6 +58,9 @@ TUninstaller::TUninstaller(TComponent* AOwner)
     // variable; the description's creation handler already runs inside the next line.
     Uninstaller = this;
     FinishCreate(true);
+    // A theme switch while the window is open fades its colours to the new theme (the framework's
+    // set-up has just turned that off for every form).
+    SetAllowThemeChangeAnimation(true);
 }
 
 TUninstaller::~TUninstaller()
@@ -245,13 +248,14 @@ void TUninstaller::AnimateToPage(TWinControl* NewPage, TWinControl* OldPage)
         return;
     // One slide at a time: a page asked for while another slides in follows once that one is in
     // place, instead of being left where the running slide cannot move it.
-    if (PanelAnimate->Running()) {
+    if (PanelAnimate->Status() != Lumo::Types::FXTaskStatus::Stopped) {
         FPendingSlide = TSlide{NewPage, OldPage};
         return;
     }
     NewPage->BringToFront();
+    // 5 at 96 dpi: like every other length of the window, it grows with the monitor's dpi.
     if (auto* layout = dynamic_cast<FXLayout*>(NewPage))
-        layout->PaddingFill()->SetAround(5);
+        layout->PaddingFill()->SetAround(MulDiv(5, PixelsPerInch(), USER_DEFAULT_SCREEN_DPI));
     NewPage->SetAlign(TAlign::alNone);
     NewPage->SetBounds(Panels_Container->Width(), 0, Panels_Container->Width(), Panels_Container->Height());
     NewPage->Show();
@@ -288,7 +292,7 @@ FXLayout* TUninstaller::PageControl(std::uint8_t Page) const
 
 bool TUninstaller::Sliding() const
 {
-    return PanelAnimate && (PanelAnimate->Running() || FPendingSlide);
+    return PanelAnimate && (PanelAnimate->Status() != Lumo::Types::FXTaskStatus::Stopped || FPendingSlide);
 }
 
 bool TUninstaller::StepRunning() const

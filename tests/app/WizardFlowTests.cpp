@@ -1,0 +1,361 @@
+// The wizard's page flow in-process, on the screen: the real steps against a scratch installation,
+// the real timer and slide, clicks and keys as real input, and the exit code the process would end
+// with (the process seam records it instead).
+#include "WizardHost.h"
+
+#include "Cl.ExtCtrls.h"
+#include "Lumo.Animation.Component.h"
+#include "Lumo.Checkbox.h"
+#include "Lumo.Layouts.h"
+#include "Lumo.Lists.h"
+#include "Lumo.Progress.h"
+#include "Lumo.TextBox.h"
+#include "SyntheticInput.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+using namespace WizardHost;
+using App::MainUnit::TUninstaller;
+namespace Pages = App::MainUnit::Pages;
+
+namespace {
+
+class WizardFlow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetProcessState();
+        Installation.FillAppInfo();
+    }
+    void TearDown() override { Wizard.reset(); }
+
+    // Opens the window on StartPage and waits until that page is in place.
+    void Open(std::uint8_t Page = Pages::Welcome)
+    {
+        App::StartPage = Page;
+        Wizard = std::make_unique<TWizard>();
+        ASSERT_TRUE(Wizard->Held()) << "another test holds the screen";
+        Wizard->Show();
+        ASSERT_TRUE(SyntheticInput::BringToForeground(Wizard->Window->Handle()));
+    }
+    TUninstaller* Window() const { return Wizard->Window; }
+    template <class T> T* Named(const wchar_t* Name) const { return Window()->Control<T>(Name); }
+
+    // A real click in the middle of a windowed control.
+    void ClickOn(Cl::Controls::TWinControl* Control)
+    {
+        ASSERT_TRUE(SyntheticInput::Click(Control->Handle(), POINT{Control->Width() / 2, Control->Height() / 2}));
+    }
+
+    bool RunUntilPage(std::uint8_t Page, DWORD TimeoutMs = 20000) { return Wizard->WaitForPage(Page, TimeoutMs); }
+    const std::vector<int>& ProgressValues() const { return Wizard->ProgressValues(); }
+
+    // Exactly one page shows, in place over the whole container: the current one.
+    void ExpectOnlyPageShown(std::uint8_t Page)
+    {
+        for (std::uint8_t p = Pages::Welcome; p <= Pages::Error; ++p) {
+            SCOPED_TRACE(testing::Message() << "page " << int(p));
+            auto* page = Window()->PageControl(p);
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->Visible(), p == Page);
+            if (p == Page) {
+                EXPECT_EQ(page->Align(), Cl::Controls::TAlign::alClient);
+                EXPECT_EQ(page->Left(), 0);
+            }
+        }
+    }
+
+    TFramework Framework;
+    TScratchInstallation Installation;
+    std::unique_ptr<TWizard> Wizard;
+};
+
+// The window's keyboard focus lies on a control of Page (or on the Next button).
+bool FocusIsOn(TUninstaller* Window, std::uint8_t Page)
+{
+    const HWND focus = GetFocus();
+    return focus && (IsChild(Window->PageControl(Page)->Handle(), focus) || focus == Window->NextButton()->Handle());
+}
+
+} // namespace
+
+TEST_F(WizardFlow, UninstallFromTheWelcomePageRemovesEverythingAndCloseEndsWithZero)
+{
+    Open();
+    ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
+    EXPECT_EQ(Window()->Caption(), Installation.Name + L" Uninstaller");
+    EXPECT_EQ(Named<Lumo::TextBox::FXTextBox>(L"Program_title")->Text(),
+              L"Welcome to " + Installation.Name + L" uninstaller");
+    auto* option = Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData");
+    EXPECT_TRUE(option->Visible());
+    EXPECT_TRUE(option->Checked());
+    EXPECT_TRUE(Window()->NextButton()->Visible());
+    EXPECT_EQ(Window()->NextButton()->Text(), L"Uninstall");
+    ExpectOnlyPageShown(Pages::Welcome);
+    EXPECT_TRUE(FocusIsOn(Window(), Pages::Welcome));
+
+    ClickOn(Window()->NextButton());
+    ASSERT_TRUE(RunUntilPage(Pages::Uninstall, 5000));
+    EXPECT_FALSE(Window()->NextButton()->Visible());
+    ASSERT_TRUE(RunUntilPage(Pages::Success));
+    EXPECT_EQ(ProgressValues(), (std::vector<int>{0, 33, 67, 100}));
+    EXPECT_EQ(App::StepIndex, 4);
+    EXPECT_TRUE(App::UninstallSuccess);
+    EXPECT_FALSE(App::UninstallError);
+    EXPECT_FALSE(Window()->Tick()->Enabled());
+    EXPECT_TRUE(Installation.AllGone());
+    EXPECT_EQ(Window()->NextButton()->Text(), L"Close");
+    ExpectOnlyPageShown(Pages::Success);
+    EXPECT_TRUE(FocusIsOn(Window(), Pages::Success));
+
+    ClickOn(Window()->NextButton());
+    ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->Visible(); }));
+    EXPECT_TRUE(App::Closing);
+    EXPECT_EQ(App::ExitCode, 0);
+}
+
+TEST_F(WizardFlow, ClearingTheOptionKeepsTheDataFolder)
+{
+    Open();
+    ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
+    ClickOn(Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData"));
+    ASSERT_TRUE(
+        Wizard->PumpUntil([&] { return !Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData")->Checked(); }));
+    ClickOn(Window()->NextButton());
+    ASSERT_TRUE(RunUntilPage(Pages::Success));
+    EXPECT_FALSE(App::AppInfo.RemoveProgramData);
+    EXPECT_TRUE(Scratch::Exists(Installation.Data + L"\\settings\\user.json"));
+    EXPECT_FALSE(Scratch::Exists(Installation.Install));
+    EXPECT_FALSE(Installation.RecordExists());
+}
+
+TEST_F(WizardFlow, WithoutADataFolderTheOptionIsHiddenAndTheSwitchesChoiceStays)
+{
+    Scratch::RemoveTree(Installation.Data);
+    // As -keep-app-data leaves it.
+    App::AppInfo.RemoveProgramData = false;
+    Open();
+    ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
+    EXPECT_FALSE(Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData")->Visible());
+    ClickOn(Window()->NextButton());
+    ASSERT_TRUE(RunUntilPage(Pages::Success));
+    EXPECT_FALSE(App::AppInfo.RemoveProgramData);
+    EXPECT_EQ(ProgressValues(), (std::vector<int>{0, 33, 67, 100}));
+}
+
+TEST_F(WizardFlow, StartWithAutoCloseRunsAtOnceShowsSuccessAndClosesWithZero)
+{
+    App::AutoClose = true;
+    Open(Pages::Uninstall);
+    ASSERT_TRUE(Wizard->PumpUntil([&] { return App::Closing; }, 20000));
+    EXPECT_EQ(App::CurrentPage, Pages::Success);
+    EXPECT_FALSE(Window()->Visible());
+    EXPECT_EQ(App::ExitCode, 0);
+    EXPECT_TRUE(Installation.AllGone());
+}
+
+TEST_F(WizardFlow, ClosingOnTheWelcomePageEndsWithOneAndRemovesNothing)
+{
+    struct TWay {
+        const char* Name;
+        std::function<void(TUninstaller*)> Close;
+    };
+    const std::vector<TWay> ways{
+        {"the close box", [](TUninstaller* w) { PostMessageW(w->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"Escape", [](TUninstaller*) { SyntheticInput::PressKey(VK_ESCAPE); }},
+        {"Alt+F4", [](TUninstaller*) { SyntheticInput::PressKey(VK_F4, {VK_MENU}); }},
+    };
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.Name);
+        ResetProcessState();
+        Open();
+        ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
+        way.Close(Window());
+        ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->Visible(); }, 5000));
+        EXPECT_TRUE(App::Closing);
+        EXPECT_EQ(App::ExitCode, 1);
+        EXPECT_TRUE(Installation.Intact());
+        Wizard.reset();
+    }
+}
+
+TEST_F(WizardFlow, ClosingWhileTheStepsRunStopsWhereTheUninstallStood)
+{
+    Open(Pages::Uninstall);
+    // Step 1 has run (the shortcut is gone); step 2 has not started yet.
+    ASSERT_TRUE(Wizard->PumpUntil([&] { return App::StepIndex == 1 && !Window()->StepRunning(); }));
+    EXPECT_FALSE(Scratch::Exists(Installation.Shortcut));
+    Window()->Close();
+    EXPECT_FALSE(Window()->Visible());
+    EXPECT_EQ(App::ExitCode, 1);
+    // Three more ticks' time: nothing more happens.
+    Wizard->Serve(2500);
+    EXPECT_EQ(App::StepIndex, 1);
+    EXPECT_TRUE(Scratch::Exists(Installation.Install + L"Ondaline.exe"));
+    EXPECT_TRUE(Scratch::Exists(Installation.Data));
+    EXPECT_TRUE(Installation.RecordExists());
+}
+
+TEST_F(WizardFlow, AFailingSecondStepShowsTheErrorPageAt67AndTheRecordIsStillDeleted)
+{
+    // A record naming the user's documents: the folder guard refuses it, and step 2 fails.
+    const std::wstring documents = Scratch::KnownFolder(FOLDERID_Documents);
+    const std::wstring keep = documents + L"\\Quills Ondaline wizard guard " + std::to_wstring(GetCurrentProcessId());
+    Scratch::WriteFile(keep, "a letter");
+    App::AppInfo.InstallPath = documents + L"\\";
+    Open(Pages::Uninstall);
+    ASSERT_TRUE(RunUntilPage(Pages::Error));
+    EXPECT_EQ(ProgressValues(), (std::vector<int>{0, 33, 67}));
+    EXPECT_TRUE(App::UninstallError);
+    EXPECT_FALSE(App::UninstallSuccess);
+    EXPECT_TRUE(Scratch::Exists(keep));
+    // The failed step stopped where it failed: the data folder stays; step 3 still ran.
+    EXPECT_TRUE(Scratch::Exists(Installation.Data));
+    EXPECT_FALSE(Installation.RecordExists());
+    EXPECT_EQ(Window()->NextButton()->Text(), L"Close");
+    ExpectOnlyPageShown(Pages::Error);
+    ClickOn(Window()->NextButton());
+    ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->Visible(); }));
+    EXPECT_EQ(App::ExitCode, 1);
+    DeleteFileW(keep.c_str());
+}
+
+TEST_F(WizardFlow, NextLeadsByThePagesTable)
+{
+    struct TRow {
+        std::uint8_t From;
+        std::uint8_t To;
+        bool Closes;
+    };
+    // No process of the application runs here.
+    for (const TRow& row : {TRow{Pages::Welcome, Pages::Uninstall, false},
+                            {Pages::Processes, Pages::Uninstall, false},
+                            {Pages::Uninstall, Pages::Success, false},
+                            {Pages::Success, Pages::Stay, true},
+                            {Pages::Error, Pages::Stay, true}}) {
+        SCOPED_TRACE(testing::Message() << "from page " << int(row.From));
+        ResetProcessState();
+        App::StartPage = Pages::Stay;
+        Wizard = std::make_unique<TWizard>();
+        Wizard->Show();
+        EXPECT_EQ(Window()->NextPage(row.From), row.To);
+        EXPECT_EQ(App::AutoClose, row.Closes);
+        EXPECT_EQ(!Window()->Visible(), row.Closes);
+        Wizard.reset();
+    }
+}
+
+TEST_F(WizardFlow, ARunningApplicationShowsTheProcessesPageUntilItIsTerminated)
+{
+    // A stand-in for the application's executable, named after this test process: the process
+    // list is the whole prefix's.
+    const std::wstring name = L"Ondaline" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+    const std::wstring program = Installation.Install + name;
+    wchar_t system[MAX_PATH + 1] = {};
+    GetSystemDirectoryW(system, MAX_PATH + 1);
+    ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\timeout.exe").c_str(), program.c_str(), FALSE))
+        << "the test prefix lacks its timeout stand-in";
+    std::wstring command = L"\"" + program + L"\" /t 60";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                               nullptr, &startup, &info));
+    CloseHandle(info.hThread);
+    Cl::Handles::TKernelHandle process(info.hProcess);
+    App::AppInfo.ExeLocation = program;
+
+    Open();
+    ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
+    ClickOn(Window()->NextButton());
+    ASSERT_TRUE(RunUntilPage(Pages::Processes, 5000));
+    auto* names = Named<Lumo::Lists::FXLinearStringsList>(L"Process_Names");
+    ASSERT_EQ(names->Items()->Count(), 1);
+    EXPECT_EQ(names->Items()->Strings(0), name);
+    EXPECT_EQ(Window()->NextButton()->Text(), L"Next");
+    EXPECT_FALSE(Window()->Tick()->Enabled());
+
+    // Next stays while it runs.
+    ClickOn(Window()->NextButton());
+    Wizard->Serve(700);
+    EXPECT_TRUE(Wizard->Settled(Pages::Processes));
+    EXPECT_EQ(WaitForSingleObject(process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    ClickOn(Named<Lumo::Button::FXButton>(L"Navigation_Terminate"));
+    ASSERT_TRUE(Wizard->PumpUntil([&] { return WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0; }, 15000))
+        << "Terminate All did not end it";
+    ClickOn(Window()->NextButton());
+    ASSERT_TRUE(RunUntilPage(Pages::Uninstall, 5000));
+    ASSERT_TRUE(RunUntilPage(Pages::Success));
+    EXPECT_TRUE(Installation.AllGone());
+    if (WaitForSingleObject(process.Get(), 0) != WAIT_OBJECT_0)
+        TerminateProcess(process.Get(), 0);
+}
+
+TEST_F(WizardFlow, AClickOnNextWhileAPageSlidesInDoesNothing)
+{
+    Open();
+    auto* slide = Named<Lumo::Animation::Component::FXIntAnim>(L"PanelAnimate");
+    // The Welcome page slides in since the window was made; hold it half-way.
+    ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->NextButton()->Enabled() && slide->Running(); }, 5000))
+        << "the slide ended before it could be held";
+    slide->SetPaused(true);
+    ClickOn(Window()->NextButton());
+    Wizard->Serve(500);
+    EXPECT_EQ(App::CurrentPage, Pages::Welcome);
+    EXPECT_FALSE(Window()->Tick()->Enabled());
+    slide->SetPaused(false);
+    ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
+    Wizard->Serve(300);
+    EXPECT_EQ(App::CurrentPage, Pages::Welcome);
+    EXPECT_TRUE(Installation.Intact());
+}
+
+TEST_F(WizardFlow, AWindowNotOnTheScreenEndsTheProcessWhenItCloses)
+{
+    App::StartPage = Pages::Stay;
+    TProcessSeamRecorder seam(L"", {});
+    TUninstaller window(nullptr);
+    bool canClose = true;
+    try {
+        window.FormCloseQuery(&window, canClose);
+        ADD_FAILURE() << "the process did not end";
+    } catch (const TProcessEnded& ended) {
+        EXPECT_EQ(ended.ExitCode, 1u);
+    }
+    EXPECT_TRUE(canClose);
+    EXPECT_TRUE(App::Closing);
+}
+
+TEST_F(WizardFlow, ASwitchToTheDarkThemeWhileOpenFadesTheWindowToItsColours)
+{
+    using Lumo::ThemeManager::ThemeManager;
+    Open();
+    ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
+    const Cl::Graphics::TColor light = Window()->Color();
+    // The fade lets the window's messages run between its steps: a fast timer sees the colours it
+    // passes through.
+    std::vector<Cl::Graphics::TColor> seen;
+    Cl::ExtCtrls::TTimer sampler(nullptr);
+    sampler.SetInterval(5);
+    sampler.SetOnTimer([&](Cl::Classes::TObject*) {
+        if (seen.empty() || seen.back() != Window()->Color())
+            seen.push_back(Window()->Color());
+    });
+    ThemeManager->SetDarkThemeMode(Lumo::Types::FXDarkSetting::ForceDark);
+    Wizard->Serve(300);
+    sampler.SetEnabled(false);
+    EXPECT_TRUE(ThemeManager->DarkTheme());
+    const Cl::Graphics::TColor dark = ThemeManager->SystemColor->BackGround();
+    EXPECT_EQ(Window()->Color(), dark);
+    EXPECT_NE(dark, light);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](auto c) { return c != light && c != dark; }))
+        << "the colour jumped to the new theme";
+    ThemeManager->SetDarkThemeMode(Lumo::Types::FXDarkSetting::ForceLight);
+    Wizard->Serve(300);
+    EXPECT_EQ(Window()->Color(), light);
+}
