@@ -168,6 +168,38 @@ protected:
     const TPlaces Where = Places();
 };
 
+// The Welcome page's description as drawn: where its lines begin, and how many of its pixels are
+// drawn at all and how many of them in the text's own colour.
+struct TextMeasure {
+    std::vector<int> LineTops;
+    int Drawn = 0;
+    int Solid = 0;
+};
+
+TextMeasure MeasureDescription(const TScreenImage& Shot, const TWizardLayout& Layout, const TWizardView& View)
+{
+    // Light theme: the text colour of the window's text boxes.
+    constexpr COLORREF TextColor = RGB(0x1A, 0x1B, 0x1B);
+    TextMeasure measure;
+    const RECT pages = Layout.Pages();
+    const RECT text{pages.left, pages.top + Layout.Scaled(80), pages.right, View.CheckBox.top - Layout.Scaled(10)};
+    bool inLine = false;
+    for (int y = text.top; y < text.bottom; ++y) {
+        const bool ink = Shot.CountOtherThan(View.Ground, RECT{text.left, y, text.right, y + 1}, 60) > 0;
+        if (ink && !inLine)
+            measure.LineTops.push_back(y);
+        inLine = ink;
+        for (int x = text.left; x < text.right; ++x) {
+            const COLORREF color = Shot.Pixel(x, y);
+            if (!ScreenCapture::ColorsNear(color, View.Ground, 8)) {
+                ++measure.Drawn;
+                measure.Solid += ScreenCapture::ColorsNear(color, TextColor, 40);
+            }
+        }
+    }
+    return measure;
+}
+
 // The window as a person sees it at 96 and at 144 dpi.
 class WizardAtDpi : public WizardScenario, public testing::WithParamInterface<int> {};
 
@@ -189,6 +221,14 @@ TEST_P(WizardAtDpi, WelcomeUninstallSuccessCloseRemovesEverythingAndEndsWithZero
     EXPECT_EQ(wizard.TitleBarHeight(), layout.Scaled(22)) << "the title bar is as high as its panel";
 
     const TWizardView welcome = wizard.View();
+    // The description's text is laid out and drawn for the window's dpi: its lines 24 pixels apart at
+    // 96 dpi and 36 at 144, and crisp: most of its pixels of the text's own colour, where a picture of
+    // smaller text stretched to the size would have blurred them into the ground.
+    const TextMeasure text = MeasureDescription(wizard.Capture(), layout, welcome);
+    ASSERT_GE(text.LineTops.size(), 3u) << Shot(wizard, "description");
+    for (size_t i = 1; i < text.LineTops.size(); ++i)
+        EXPECT_NEAR(text.LineTops[i] - text.LineTops[i - 1], layout.Scaled(24), 1) << "line " << i;
+    EXPECT_GT(text.Solid, text.Drawn * 2 / 5) << "of " << text.Drawn << " pixels of text";
     EXPECT_TRUE(welcome.NextShown);
     EXPECT_TRUE(welcome.CheckBoxShown) << "the data folder exists";
     EXPECT_TRUE(TInstallation::Intact(TScope::PerUser)) << "nothing goes before the user asks";
@@ -309,11 +349,24 @@ TEST_F(WizardScenario, StartWithAutoCloseOpensOnTheUninstallPageAndClosesItselfW
 namespace {
 
 // How a person closes the window before uninstalling.
-enum class TCloseWay { CloseBox, AltF4 };
+enum class TCloseWay { CloseBox, Escape, AltF4 };
+
+const char* WayName(TCloseWay Way)
+{
+    switch (Way) {
+    case TCloseWay::CloseBox:
+        return "CloseBox";
+    case TCloseWay::Escape:
+        return "Escape";
+    case TCloseWay::AltF4:
+        break;
+    }
+    return "AltF4";
+}
 
 void PrintTo(TCloseWay Way, std::ostream* Stream)
 {
-    *Stream << (Way == TCloseWay::CloseBox ? "the close box" : "Alt+F4");
+    *Stream << WayName(Way);
 }
 
 class WizardClosedOnWelcome : public WizardScenario, public testing::WithParamInterface<TCloseWay> {};
@@ -334,7 +387,10 @@ TEST_P(WizardClosedOnWelcome, EndsWithOneAndRemovesNothing)
         wizard.ClickUntil(close, [&] { return !wizard.Running(); });
     } else {
         for (int attempt = 0; attempt < 3 && wizard.Running(); ++attempt) {
-            wizard.PressKey(VK_F4, {VK_MENU});
+            if (GetParam() == TCloseWay::Escape)
+                wizard.PressKey(VK_ESCAPE);
+            else
+                wizard.PressKey(VK_F4, {VK_MENU});
             MessagePump::PumpUntil([&] { return !wizard.Running(); }, 4000);
         }
     }
@@ -342,10 +398,9 @@ TEST_P(WizardClosedOnWelcome, EndsWithOneAndRemovesNothing)
     EXPECT_TRUE(TInstallation::Intact(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
 }
 
-INSTANTIATE_TEST_SUITE_P(Way, WizardClosedOnWelcome, testing::Values(TCloseWay::CloseBox, TCloseWay::AltF4),
-                         [](const testing::TestParamInfo<TCloseWay>& info) {
-                             return info.param == TCloseWay::CloseBox ? "CloseBox" : "AltF4";
-                         });
+INSTANTIATE_TEST_SUITE_P(Way, WizardClosedOnWelcome,
+                         testing::Values(TCloseWay::CloseBox, TCloseWay::Escape, TCloseWay::AltF4),
+                         [](const testing::TestParamInfo<TCloseWay>& info) { return WayName(info.param); });
 
 TEST_F(WizardScenario, ClosingWhileTheStepsRunEndsWithOneAndStopsWhereItStood)
 {
