@@ -221,6 +221,7 @@ TEST_P(WizardAtDpi, WelcomeUninstallSuccessCloseRemovesEverythingAndEndsWithZero
     EXPECT_EQ(wizard.TitleBarHeight(), layout.Scaled(22)) << "the title bar is as high as its panel";
 
     const TWizardView welcome = wizard.View();
+    ScreenCapture::SaveScreenshot(wizard.CaptureWithFrame(), L"E2E-Wizard-welcome-" + std::to_wstring(layout.Dpi()));
     // The description's text is laid out and drawn for the window's dpi: its lines 24 pixels apart at
     // 96 dpi and 36 at 144, and crisp: most of its pixels of the text's own colour, where a picture of
     // smaller text stretched to the size would have blurred them into the ground.
@@ -532,7 +533,7 @@ TEST_F(WizardScenario, TheDarkThemeDrawsTheWindowDarkWithLightText)
     EXPECT_LT(Brightness(view.Ground), 64) << ScreenCapture::ColorText(view.Ground);
     // The description's text is lighter than the ground it stands on.
     const TScreenImage shot = wizard.Capture();
-    const RECT text = layout.ScaledRect(261, 122, 448, 75);
+    const RECT text = layout.OnPage(5, 80, 448, 75);
     int lighter = 0, darker = 0;
     for (int y = text.top; y < text.bottom; ++y)
         for (int x = text.left; x < text.right; ++x) {

@@ -85,11 +85,6 @@ SIZE TWizardLayout::Client() const
     return SIZE{Scaled(ClientWidth), Scaled(ClientHeight)};
 }
 
-RECT TWizardLayout::TitleBar() const
-{
-    return RECT{0, 0, Scaled(ClientWidth), FTitleBarHeight};
-}
-
 RECT TWizardLayout::CloseBox() const
 {
     return RECT{Scaled(ClientWidth - CaptionButtonWidth), 0, Scaled(ClientWidth), FTitleBarHeight};
@@ -137,11 +132,6 @@ RECT TWizardLayout::HeaderIcon() const
 {
     // Up to just before the heading's text, which begins 45 from the page's padding.
     return OnPage(PagePadding, PagePadding, 44, 50);
-}
-
-RECT TWizardLayout::HeaderText() const
-{
-    return OnPage(PagePadding + 45, PagePadding, PagesWidth - 2 * PagePadding - 45, 50);
 }
 
 POINT TWizardLayout::GroundSpot() const

@@ -47,8 +47,7 @@ public:
     POINT Centre(const RECT& Rect) const;
 
     SIZE Client() const;
-    // The strip of the window's own title bar; its close box at the right end.
-    RECT TitleBar() const;
+    // The close box at the right end of the window's own title bar.
     RECT CloseBox() const;
     // Where the pages slide in and rest.
     RECT Pages() const;
@@ -58,11 +57,10 @@ public:
     // Processes: the list of the running programs and "Terminate All".
     RECT ProcessList() const;
     RECT TerminateButton() const;
-    // Uninstall: the bar, and the row through its middle along which its filled part is measured.
+    // Uninstall: the bar.
     RECT ProgressBar() const;
-    // The icon and the heading row that Processes, Success and Error share.
+    // The icon of the heading that Processes, Success and Error share.
     RECT HeaderIcon() const;
-    RECT HeaderText() const;
     // A spot of the window's own ground between the cover and the pages, never covered.
     POINT GroundSpot() const;
 
