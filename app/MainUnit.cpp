@@ -57,7 +57,12 @@ TUninstaller::TUninstaller(TComponent* AOwner)
     // Whatever the window does from its creation on may close it, and closing asks for the form
     // variable; the description's creation handler already runs inside the next line.
     Uninstaller = this;
-    FinishCreate(true);
+    try {
+        FinishCreate(true);
+    } catch (...) {
+        Uninstaller = nullptr;
+        throw;
+    }
     // A theme switch while the window is open fades its colours to the new theme (the framework's
     // set-up has just turned that off for every form).
     SetAllowThemeChangeAnimation(true);

@@ -110,6 +110,7 @@ const TClassInfo& CImage::StaticClassInfo()
             .Boolean(L"IncrementalDisplay", &C::IncrementalDisplay, &C::SetIncrementalDisplay, false)
             .Class(L"Picture", TPicture::StaticClassInfo(), &C::Picture, &C::SetPicture)
             .Boolean(L"Transparent", &C::Transparent, &C::SetTransparent, true)
+            .String(L"AccessibleName", &C::AccessibleName, &C::SetAccessibleName, std::wstring())
             .Creatable()
             .Build();
     return info;

@@ -66,6 +66,10 @@ public:
 
     // ---- published properties
     TPicture* Picture() const { return FPicture.get(); }
+    // What a screen reader calls the picture (a picture that says something: a logo, say); the
+    // framework's accessibility reads it by this published name.
+    const std::wstring& AccessibleName() const { return FAccessibleName; }
+    void SetAccessibleName(const std::wstring& Value) { FAccessibleName = Value; }
     void SetPicture(TPicture* Value) { FPicture->Assign(Value); }
     TDrawMode DrawMode() const { return FDrawMode; }
     void SetDrawMode(TDrawMode Value);
@@ -145,6 +149,7 @@ private:
     bool FFlipX = false;
     bool FFlipY = false;
     std::unique_ptr<TBitmap> FConverted;
+    std::wstring FAccessibleName;
 };
 
 // Makes CImage known to form descriptions; part of the start-up sequence.

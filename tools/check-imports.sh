@@ -23,7 +23,7 @@ known_dlls=' advapi32.dll clbcatq.dll combase.dll comdlg32.dll coml2.dll difxapi
  wldap32.dll ws2_32.dll ntdll.dll '
 # System DLLs that are not KnownDLLs: allowed only delay-loaded.
 other_system_dlls=' comctl32.dll gdiplus.dll msimg32.dll uxtheme.dll dwmapi.dll windowscodecs.dll
- version.dll propsys.dll bcrypt.dll '
+ version.dll propsys.dll bcrypt.dll oleacc.dll '
 
 known_dlls=" $(tr '\n' ' ' <<<"$known_dlls") "
 other_system_dlls=" $(tr '\n' ' ' <<<"$other_system_dlls") "

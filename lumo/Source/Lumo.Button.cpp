@@ -175,8 +175,10 @@ void FXCustomButton::SetText(const std::wstring& Value)
 {
     if (Value == FText)
         return;
+    const std::wstring before = GetAccessibleName();
     FText = Value;
     LayoutIfReady();
+    CaptionChanged(before);
 }
 
 void FXCustomButton::SetWordWrap(bool Value)
@@ -226,14 +228,17 @@ void FXCustomButton::SetChecked(bool Value)
     FChecked = Value;
     UpdateColors();
     Redraw();
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE);
 }
 
 void FXCustomButton::SetShowText(bool Value)
 {
     if (Value == FShowText)
         return;
+    const std::wstring before = GetAccessibleName();
     FShowText = Value;
     LayoutIfReady();
+    CaptionChanged(before);
 }
 
 void FXCustomButton::SetImage(FXIconSelect* Value)
@@ -296,8 +301,10 @@ void FXCustomButton::SetStateText(const std::wstring& Value)
 {
     if (Value == FStateText)
         return;
+    const std::wstring before = GetAccessibleName();
     FStateText = Value;
     LayoutIfReady();
+    CaptionChanged(before);
 }
 
 void FXCustomButton::SetStateImage(FXIconSelect* Value)
@@ -318,11 +325,13 @@ void FXCustomButton::SetStateEnabled(bool Value)
         }
         return;
     }
+    const std::wstring before = GetAccessibleName();
     FStateEnabled = Value;
     FAutoStopState->SetEnabled(false);
     if (Value && FStateDuration != 0)
         FAutoStopState->SetEnabled(true);
     LayoutIfReady();
+    CaptionChanged(before);
 }
 
 void FXCustomButton::SetStateDuration(int Value)
@@ -685,8 +694,10 @@ void FXCustomButton::ShowDropDown()
 void FXCustomButton::Click()
 {
     if (FButtonKind == FXButtonKind::Toggle || FButtonKind == FXButtonKind::FlatToggle) {
-        if (FAutomaticCheck)
+        if (FAutomaticCheck) {
             FChecked = !FChecked;
+            NotifyAccessible(EVENT_OBJECT_STATECHANGE);
+        }
         UpdateColors();
         Redraw();
         if (FOnCheck)
@@ -716,6 +727,66 @@ void FXCustomButton::Click()
     }
 
     Controls::FXWindowsControl::Click();
+}
+
+// ---- accessibility -------------------------------------------------------------------------------------
+
+bool FXCustomButton::IsToggle() const
+{
+    return FButtonKind == FXButtonKind::Toggle || FButtonKind == FXButtonKind::FlatToggle;
+}
+
+std::wstring FXCustomButton::AccessibleCaption()
+{
+    // An icon-only button has no caption to read: the hint or the form's name for it serves.
+    return FShowText ? CurrentCaption() : std::wstring();
+}
+
+void FXCustomButton::CaptionChanged(const std::wstring& Before)
+{
+    if (GetAccessibleName() != Before)
+        NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
+}
+
+long FXCustomButton::GetAccessibleRole()
+{
+    switch (FButtonKind) {
+    case FXButtonKind::Link:
+        return ROLE_SYSTEM_LINK;
+    case FXButtonKind::Dropdown:
+        return ROLE_SYSTEM_BUTTONMENU;
+    default:
+        return ROLE_SYSTEM_PUSHBUTTON;
+    }
+}
+
+long FXCustomButton::GetAccessibleState()
+{
+    long state = Controls::FXWindowsControl::GetAccessibleState();
+    if (InteractionState() == FXControlState::Press || (IsToggle() && FChecked))
+        state |= STATE_SYSTEM_PRESSED;
+    if (FDefault)
+        state |= STATE_SYSTEM_DEFAULT;
+    if (FButtonKind == FXButtonKind::Link)
+        state |= STATE_SYSTEM_LINKED;
+    return state;
+}
+
+std::wstring FXCustomButton::GetAccessibleDefaultAction()
+{
+    switch (FButtonKind) {
+    case FXButtonKind::Link:
+        return L"Jump";
+    case FXButtonKind::Dropdown:
+        return L"Open";
+    default:
+        return L"Press";
+    }
+}
+
+void FXCustomButton::DoAccessibleDefaultAction()
+{
+    Click();
 }
 
 void FXCustomButton::KeyDown(WORD& Key, TShiftState Shift)

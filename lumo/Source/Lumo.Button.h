@@ -142,7 +142,15 @@ public:
 
     void Click() override;
 
+    // A push button (a link, a menu button by its kind) named by its caption; a toggle shows its
+    // checked state as pressed.
+    long GetAccessibleRole() override;
+    long GetAccessibleState() override;
+    std::wstring GetAccessibleDefaultAction() override;
+    void DoAccessibleDefaultAction() override;
+
 protected:
+    std::wstring AccessibleCaption() override;
     void PaintBuffer() override;
     void UpdateRects() override;
     void UpdateColors() override;
@@ -157,6 +165,9 @@ protected:
 
 private:
     std::wstring CurrentCaption() const { return FStateEnabled ? FStateText : FText; }
+    bool IsToggle() const;
+    // Announces the name when the caption a screen reader reads differs from Before.
+    void CaptionChanged(const std::wstring& Before);
     FXIconSelect* CurrentImage() const { return FStateEnabled ? FStateImage.get() : FImage.get(); }
     int LineHeight();
     void StartStateAnimation();

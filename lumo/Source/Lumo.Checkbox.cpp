@@ -147,6 +147,7 @@ void FXCheckBox::SetState(FXCheckBoxState Value)
         FAnimationStatus = 100;
     }
     FState = Value;
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE);
     if (FOnChangeValue)
         FOnChangeValue(this);
     RedrawIfReady();
@@ -164,8 +165,11 @@ void FXCheckBox::SetText(const std::wstring& Value)
 {
     if (Value == FText)
         return;
+    const std::wstring before = GetAccessibleName();
     FText = Value;
     LayoutIfReady();
+    if (GetAccessibleName() != before)
+        NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
 }
 
 void FXCheckBox::SetWordWrap(bool Value)
@@ -390,6 +394,32 @@ void FXCheckBox::Click()
     Controls::FXWindowsControl::Click();
     if (Enabled())
         Toggle();
+}
+
+long FXCheckBox::GetAccessibleRole()
+{
+    return ROLE_SYSTEM_CHECKBUTTON;
+}
+
+long FXCheckBox::GetAccessibleState()
+{
+    long state = Controls::FXWindowsControl::GetAccessibleState();
+    if (FState == FXCheckBoxState::Checked)
+        state |= STATE_SYSTEM_CHECKED;
+    else if (FState == FXCheckBoxState::Grayed)
+        state |= STATE_SYSTEM_MIXED;
+    return state;
+}
+
+std::wstring FXCheckBox::GetAccessibleDefaultAction()
+{
+    // What a click does next: an unchecked box becomes checked, every other leaves the checked state.
+    return FState == FXCheckBoxState::Unchecked ? L"Check" : L"Uncheck";
+}
+
+void FXCheckBox::DoAccessibleDefaultAction()
+{
+    Click();
 }
 
 void FXCheckBox::KeyPress(wchar_t& Key)

@@ -81,7 +81,14 @@ public:
     // The user's toggle comes after the class library's click, when the box is enabled.
     void Click() override;
 
+    // A check button named by its caption: checked, or mixed while grayed.
+    long GetAccessibleRole() override;
+    long GetAccessibleState() override;
+    std::wstring GetAccessibleDefaultAction() override;
+    void DoAccessibleDefaultAction() override;
+
 protected:
+    std::wstring AccessibleCaption() override { return FText; }
     void PaintBuffer() override;
     void UpdateRects() override;
     void UpdateColors() override;

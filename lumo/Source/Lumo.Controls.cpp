@@ -148,6 +148,7 @@ const TClassInfo& FXWindowsControl::StaticClassInfo()
             .Boolean(L"Enabled", &C::Enabled, &C::SetEnabled, true)
             .Boolean(L"Visible", &C::Visible, &C::SetVisible, true)
             .Integer(L"Tag", &C::Tag, &C::SetTag, std::int64_t{0})
+            .String(L"AccessibleName", &C::AccessibleName, &C::SetAccessibleName, std::wstring())
             .Integer(L"Left", &C::Left, &C::SetLeft)
             .Integer(L"Top", &C::Top, &C::SetTop)
             .Integer(L"Width", &C::Width, &C::SetWidth)
@@ -201,6 +202,8 @@ FXWindowsControl::FXWindowsControl(TComponent* AOwner) : FXCustomControl(AOwner)
 
 FXWindowsControl::~FXWindowsControl()
 {
+    // A screen reader may hold the control's object longer than the control lives.
+    Accessibility::ControlDestroyed(this);
     // The window may still send notifications while the class library takes it down: they find
     // the owned objects gone and do nothing.
     FTextFont.reset();
@@ -346,6 +349,14 @@ void FXWindowsControl::SetOpacity(FXPercent Value)
         return;
     FOpacity = Value;
     RedrawIfReady();
+}
+
+void FXWindowsControl::SetAccessibleName(const std::wstring& Value)
+{
+    if (Value == FAccessibleName)
+        return;
+    FAccessibleName = Value;
+    NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
 }
 
 void FXWindowsControl::SetSize(FXControlSize* Value)
@@ -822,10 +833,77 @@ void FXWindowsControl::ChangeScale(int M, int D, bool isDpiChange)
     }
 }
 
+// ---- accessibility ---------------------------------------------------------------------------------------------
+
+std::wstring FXWindowsControl::AccessibleCaption()
+{
+    return Text();
+}
+
+std::wstring FXWindowsControl::GetAccessibleName()
+{
+    return Accessibility::ChooseName(FAccessibleName, AccessibleCaption(), this);
+}
+
+long FXWindowsControl::GetAccessibleRole()
+{
+    return ControlStyle().Contains(Cl::Controls::TControlStyleItem::csAcceptsControls) ? ROLE_SYSTEM_GROUPING
+                                                                                       : ROLE_SYSTEM_CLIENT;
+}
+
+long FXWindowsControl::GetAccessibleState()
+{
+    long state = Accessibility::StandardState(this);
+    // Drawn fully transparent, the control is there for the keyboard but not for the eye.
+    if (Invisible())
+        state |= STATE_SYSTEM_INVISIBLE;
+    return state;
+}
+
+std::wstring FXWindowsControl::GetAccessibleValue()
+{
+    return {};
+}
+
+std::wstring FXWindowsControl::GetAccessibleDefaultAction()
+{
+    return {};
+}
+
+void FXWindowsControl::DoAccessibleDefaultAction() {}
+
+int FXWindowsControl::GetAccessibleItemCount()
+{
+    return 0;
+}
+
+Accessibility::FXAccessibleItem FXWindowsControl::GetAccessibleItem(int Index)
+{
+    (void)Index;
+    return {};
+}
+
+void FXWindowsControl::DoAccessibleItemAction(int Index)
+{
+    (void)Index;
+}
+
+int FXWindowsControl::GetAccessibleFocusedItem()
+{
+    return -1;
+}
+
+void FXWindowsControl::NotifyAccessible(DWORD Event, LONG ChildId)
+{
+    Accessibility::NotifyAccessibleEvent(this, Event, ChildId);
+}
+
 // ---- the class library's notifications ---------------------------------------------------------------------
 
 void FXWindowsControl::WndProc(TMessage& Message)
 {
+    if (Accessibility::AnswerGetObject(this, Message))
+        return;
     FXCustomControl::WndProc(Message);
     if (Message.Msg >= FX_MESSAGE_FIRST && Message.Msg <= FX_MESSAGE_LAST)
         Broadcast(Message);
@@ -898,6 +976,11 @@ void FXWindowsControl::DoEnter()
 {
     FXCustomControl::DoEnter();
     FocusChanged(true);
+    // The system announces the window's focus itself (Wine as Windows); a control with items says
+    // which of them has it.
+    const int item = GetAccessibleFocusedItem();
+    if (item >= 0)
+        NotifyAccessible(EVENT_OBJECT_FOCUS, item + 1);
 }
 
 void FXWindowsControl::DoExit()
@@ -946,6 +1029,7 @@ void FXWindowsControl::CMEnabledChanged(TMessage& Message)
         UpdateTheme(false);
         Redraw();
     }
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE);
 }
 
 void FXWindowsControl::CMVisibleChanged(TMessage& Message)
@@ -953,6 +1037,13 @@ void FXWindowsControl::CMVisibleChanged(TMessage& Message)
     FXCustomControl::CMVisibleChanged(Message);
     if (Visible() && !IsDesigning())
         Redraw();
+    NotifyAccessible(Visible() ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);
+}
+
+void FXWindowsControl::CMTextChanged(TMessage& Message)
+{
+    FXCustomControl::CMTextChanged(Message);
+    NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
 }
 
 void FXWindowsControl::CMColorChanged(TMessage& Message)

@@ -14,6 +14,7 @@
 #include "Cl.Controls.h"
 #include "Cl.Graphics.h"
 #include "Cl.TypInfo.h"
+#include "Lumo.Accessibility.h"
 #include "Lumo.Classes.h"
 #include "Lumo.Linker.h"
 #include "Lumo.Types.h"
@@ -107,7 +108,10 @@ public:
 
 using FXControlOnPaint = TNotifyEvent;
 
-class FXWindowsControl : public FXCustomControl, public Linker::IFXControl, public Linker::IFXComponent {
+class FXWindowsControl : public FXCustomControl,
+                         public Linker::IFXControl,
+                         public Linker::IFXComponent,
+                         public Accessibility::IFXAccessible {
 public:
     explicit FXWindowsControl(TComponent* AOwner);
     ~FXWindowsControl() override;
@@ -203,6 +207,23 @@ public:
     void SetOnPaint(FXControlOnPaint Value) { FOnPaint = std::move(Value); }
     const FXControlOnPaint& OnPaintBuffer() const { return FOnPaintBuffer; }
     void SetOnPaintBuffer(FXControlOnPaint Value) { FOnPaintBuffer = std::move(Value); }
+    // What a screen reader calls the control when its caption does not say it (an icon-only
+    // button, a picture); published, so a form description can set it.
+    const std::wstring& AccessibleName() const { return FAccessibleName; }
+    void SetAccessibleName(const std::wstring& Value);
+
+    // ---- what assistive technology reads (IFXAccessible); the control units describe themselves
+    // by overriding these and AccessibleCaption.
+    std::wstring GetAccessibleName() override;
+    long GetAccessibleRole() override;
+    long GetAccessibleState() override;
+    std::wstring GetAccessibleValue() override;
+    std::wstring GetAccessibleDefaultAction() override;
+    void DoAccessibleDefaultAction() override;
+    int GetAccessibleItemCount() override;
+    Accessibility::FXAccessibleItem GetAccessibleItem(int Index) override;
+    void DoAccessibleItemAction(int Index) override;
+    int GetAccessibleFocusedItem() override;
 
     // ---- public, not published ---------------------------------------------------------------------
     FXControlState InteractionState() const { return FInteraction; }
@@ -232,6 +253,10 @@ protected:
     void SetAutoFocusLine(bool Value) { FAutoFocusLine = Value; }
     void SetBufferedComponent(bool Value) { FBufferedComponent = Value; }
     bool DoubleClickInProgress() const { return FDoubleClickInProgress; }
+    // The caption a screen reader reads as the name; the class library's text in the base.
+    virtual std::wstring AccessibleCaption();
+    // Tells WinEvent clients that the control (or its simple element ChildId) changed.
+    void NotifyAccessible(DWORD Event, LONG ChildId = CHILDID_SELF);
 
     // ---- the class library's operations this control takes over ----------------------------------
     void WndProc(TMessage& Message) override;
@@ -252,6 +277,7 @@ protected:
     void CMVisibleChanged(TMessage& Message) override;
     void CMColorChanged(TMessage& Message) override;
     void CMFontChanged(TMessage& Message) override;
+    void CMTextChanged(TMessage& Message) override;
     void CNKeyDown(TMessage& Message) override;
     void CNKeyUp(TMessage& Message) override;
 
@@ -291,6 +317,7 @@ private:
     std::unique_ptr<TBitmap> FBuffer1;
     std::unique_ptr<TBitmap> FBuffer2;
     bool BufferSecondary = false;
+    std::wstring FAccessibleName;
     // PresentBuffer runs inside the window's paint cycle, which draws the graphic children after it.
     bool FPresentingInPaint = false;
 };

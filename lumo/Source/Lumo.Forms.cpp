@@ -1,6 +1,7 @@
 #include "Lumo.Forms.h"
 
 #include "Cl.FormReader.h"
+#include "Lumo.Accessibility.h"
 #include "Lumo.Animation.Main.h"
 #include "Lumo.TitlebarPanel.h"
 #include "Lumo.ToolTip.h"
@@ -408,6 +409,8 @@ bool FXCustomForm::CanResize(int& NewWidth, int& NewHeight)
 
 void FXCustomForm::WndProc(TMessage& Message)
 {
+    if (Accessibility::AnswerGetObject(this, Message))
+        return;
     const auto inherited = [&] { TForm::WndProc(Message); };
     switch (Message.Msg) {
     case WM_MOVE: {
@@ -606,6 +609,18 @@ void FXDialogForm::WndProc(TMessage& Message)
     // The dialog drags its parent only once it is on the screen.
     if (Message.Msg == Cl::Controls::CM_VISIBLECHANGED || Message.Msg == WM_SHOWWINDOW)
         FCanMoveParent = Visible();
+    if (Message.Msg == WM_SHOWWINDOW)
+        AnnounceDialog(Message.WParam != 0);
+    else if (Message.Msg == WM_DESTROY)
+        AnnounceDialog(false);
+}
+
+void FXDialogForm::AnnounceDialog(bool Started)
+{
+    if (Started == FDialogAnnounced || !HandleAllocated())
+        return;
+    FDialogAnnounced = Started;
+    NotifyWinEvent(Started ? EVENT_SYSTEM_DIALOGSTART : EVENT_SYSTEM_DIALOGEND, Handle(), OBJID_WINDOW, CHILDID_SELF);
 }
 
 Cl::Forms::TModalResult FXDialogForm::ShowModal()
@@ -620,10 +635,12 @@ Cl::Forms::TModalResult FXDialogForm::ShowModal()
     try {
         result = FXCustomForm::ShowModal();
     } catch (...) {
+        AnnounceDialog(false);
         if (dim)
             parent->SetSmokeEffect(false);
         throw;
     }
+    AnnounceDialog(false);
     if (dim)
         parent->SetSmokeEffect(false);
     return result;

@@ -205,6 +205,10 @@ private:
     bool FAutoMoveParent = false;
     Cl::Forms::TCustomForm* FParentForm = nullptr;
     bool FCanMoveParent = false;
+    // The system announces its own dialogs; ours say once that they came and once that they went,
+    // however the window goes (hidden, destroyed, or the modal loop ended).
+    void AnnounceDialog(bool Started);
+    bool FDialogAnnounced = false;
 };
 
 // Makes the form classes known to form descriptions; part of the start-up sequence.

@@ -49,6 +49,12 @@ public:
     const TRect& GetIconRect() const { return IconRect; }
 
     TColor Background() override { return FDrawColors->BackGround(); }
+    // A picture: named by its hint or by the name a form gives it.
+    long GetAccessibleRole() override { return ROLE_SYSTEM_GRAPHIC; }
+    long GetAccessibleState() override
+    {
+        return Controls::FXWindowsControl::GetAccessibleState() | STATE_SYSTEM_READONLY;
+    }
 
 protected:
     void PaintBuffer() override;

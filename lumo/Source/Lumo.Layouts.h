@@ -39,6 +39,13 @@ public:
     const FXCompleteColorSet* DrawColors() const { return FDrawColors.get(); }
 
     bool IsContainer() override { return true; }
+    // A layout only arranges: Tab and the mouse give the focus to the controls inside it, never to
+    // the layout, which would hold it without a line or a key of its own. TabStop stays as streamed.
+    bool CanFocus() const override { return false; }
+    long GetAccessibleState() override
+    {
+        return Controls::FXContainerWindowsControl::GetAccessibleState() & ~STATE_SYSTEM_FOCUSABLE;
+    }
     // The plain background colour, whichever of the two the layout paints with: children that ask
     // for what lies behind them get the window's colour.
     TColor Background() override { return FDrawColors->BackGround(); }

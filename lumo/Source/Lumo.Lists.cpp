@@ -93,6 +93,8 @@ const TClassInfo& FXDrawList::StaticClassInfo()
 
 FXDrawList::FXDrawList(TComponent* AOwner) : FXWindowsControl(AOwner)
 {
+    // Tab stops here; without a selection nothing else would show that the keys now go to the list.
+    SetAutoFocusLine(true);
     FCustomColors = std::make_unique<FXColorSets>(this, false);
     FNoItemsOutputText.clear();
     FBackground = FXBackgroundColor::Background;
@@ -322,6 +324,83 @@ void FXDrawList::SetItemIndex(int Value)
     if (Value != -1)
         ScrollIntoView(Value);
     RedrawIfReady();
+    if (Value != -1) {
+        NotifyAccessible(EVENT_OBJECT_SELECTION, Value + 1);
+        if (Focused())
+            NotifyAccessible(EVENT_OBJECT_FOCUS, Value + 1);
+    }
+    NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
+}
+
+// ---- accessibility -------------------------------------------------------------------------------------------
+
+long FXDrawList::GetAccessibleRole()
+{
+    return ROLE_SYSTEM_LIST;
+}
+
+long FXDrawList::GetAccessibleState()
+{
+    long state = Controls::FXWindowsControl::GetAccessibleState();
+    if (FMultiSelect)
+        state |= STATE_SYSTEM_MULTISELECTABLE | STATE_SYSTEM_EXTSELECTABLE;
+    return state;
+}
+
+std::wstring FXDrawList::GetAccessibleValue()
+{
+    return IsItem(FItemIndex) ? GetItemAccessibleName(FItemIndex) : std::wstring();
+}
+
+int FXDrawList::GetAccessibleItemCount()
+{
+    return GetItemCount();
+}
+
+Accessibility::FXAccessibleItem FXDrawList::GetAccessibleItem(int Index)
+{
+    Accessibility::FXAccessibleItem item;
+    if (!IsItem(Index))
+        return item;
+    item.Name = GetItemAccessibleName(Index);
+    item.Role = ROLE_SYSTEM_LISTITEM;
+    item.DefaultAction = L"Select";
+    const long list = GetAccessibleState();
+    item.State = STATE_SYSTEM_SELECTABLE | (list & (STATE_SYSTEM_UNAVAILABLE | STATE_SYSTEM_INVISIBLE));
+    if (list & STATE_SYSTEM_FOCUSABLE)
+        item.State |= STATE_SYSTEM_FOCUSABLE;
+    if (GetItemSelected(Index))
+        item.State |= STATE_SYSTEM_SELECTED;
+    if (Index == FItemIndex && (list & STATE_SYSTEM_FOCUSED))
+        item.State |= STATE_SYSTEM_FOCUSED;
+    if (!GetItemVisible(Index))
+        item.State |= STATE_SYSTEM_INVISIBLE;
+    else if (!GetInBounds(Index))
+        item.State |= STATE_SYSTEM_OFFSCREEN;
+    item.Bounds = GetItemDisplayRect(Index);
+    return item;
+}
+
+void FXDrawList::DoAccessibleItemAction(int Index)
+{
+    // As the keyboard selects: the item becomes the one selected, and the list says so.
+    if (!IsItem(Index) || !GetItemVisible(Index))
+        return;
+    const int previous = FItemIndex;
+    SetItemIndex(Index);
+    if (FItemIndex != previous && FOnItemSelect)
+        FOnItemSelect(this);
+}
+
+int FXDrawList::GetAccessibleFocusedItem()
+{
+    return IsItem(FItemIndex) ? FItemIndex : -1;
+}
+
+std::wstring FXDrawList::GetItemAccessibleName(int Index)
+{
+    (void)Index;
+    return {};
 }
 
 void FXDrawList::ScrollIntoView(int Index)
@@ -966,12 +1045,19 @@ void FXLinearStringsList::SetItems(TStrings* Value)
 void FXLinearStringsList::ItemsChanged()
 {
     const int count = FStrings->Count();
+    // The items a screen reader walks are others now.
+    NotifyAccessible(EVENT_OBJECT_REORDER);
     if (count != ItemCount()) {
         SetItemCount(count);
         return;
     }
     // A line replaced by another leaves the count as it was, yet the list must show the new text.
     RedrawIfReady();
+}
+
+std::wstring FXLinearStringsList::GetItemAccessibleName(int Index)
+{
+    return Index >= 0 && Index < FStrings->Count() ? FStrings->Strings(Index) : std::wstring();
 }
 
 void FXLinearStringsList::DrawItem(int Index, TRect& ARect, TCanvas* Canvas)

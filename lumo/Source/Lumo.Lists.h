@@ -157,6 +157,17 @@ public:
     int ItemCount() const { return GetItemCount(); }
     void SetItemCount(int Value);
 
+    // A list whose items are simple children; its value is the selected item's name.
+    long GetAccessibleRole() override;
+    long GetAccessibleState() override;
+    std::wstring GetAccessibleValue() override;
+    int GetAccessibleItemCount() override;
+    Accessibility::FXAccessibleItem GetAccessibleItem(int Index) override;
+    void DoAccessibleItemAction(int Index) override;
+    int GetAccessibleFocusedItem() override;
+    // What a screen reader calls an item; the list that draws its own items has no text for them.
+    virtual std::wstring GetItemAccessibleName(int Index);
+
     FXDrawListScrollBar* VertScroll() const { return FVertScroll; }
     FXDrawListScrollBar* HorzScroll() const { return FHorzScroll; }
     // The items drawn in view at the last paint, in index order.
@@ -292,6 +303,7 @@ public:
     void SetItemMargins(FXSideValues* Value) { FItemMargins->Assign(Value); }
 
     void DrawItem(int Index, TRect& ARect, TCanvas* Canvas) override;
+    std::wstring GetItemAccessibleName(int Index) override;
 
 private:
     void ItemsChanged();

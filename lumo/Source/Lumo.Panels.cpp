@@ -1,5 +1,6 @@
 #include "Lumo.Panels.h"
 
+#include "Lumo.Accessibility.h"
 #include "Lumo.Controls.h"
 #include "Lumo.ThemeManager.h"
 
@@ -36,6 +37,8 @@ void FXPanelBase::UpdateTheme(bool UpdateChildren)
 
 void FXPanelBase::WndProc(TMessage& Message)
 {
+    if (Accessibility::AnswerGetObject(this, Message))
+        return;
     TPanel::WndProc(Message);
     if (Message.Msg >= Controls::FX_MESSAGE_FIRST && Message.Msg <= Controls::FX_MESSAGE_LAST)
         Broadcast(Message);

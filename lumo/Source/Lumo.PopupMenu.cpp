@@ -100,6 +100,12 @@ protected:
             FMenu->WindowDeactivated();
             Message.Result = 0;
             return;
+        case WM_GETOBJECT:
+            // The window's client is the surface that draws the items.
+            if (FMenu->GlassBlur() && Accessibility::AnswerGetObject(FMenu->GlassBlur(), Message))
+                return;
+            TForm::WndProc(Message);
+            return;
         case WM_MOUSEACTIVATE:
             Message.Result = MA_ACTIVATE;
             return;
@@ -119,11 +125,62 @@ private:
     std::uint8_t FAlpha = 255;
 };
 
-// The material under the menu never takes the keyboard focus: keys belong to the window.
+// The material under the menu never takes the keyboard focus: keys belong to the window. It draws
+// the items, so it is what a screen reader reads as the menu: a popup whose items are simple
+// children, the highlighted one focused.
 class FXMenuSurface : public BlurMaterial::FXBlurMaterial {
 public:
-    using FXBlurMaterial::FXBlurMaterial;
+    FXMenuSurface(TComponent* AOwner, FXPopupComponent* Menu) : FXBlurMaterial(AOwner), FMenu(Menu) {}
     bool CanFocus() const override { return false; }
+
+    std::wstring GetAccessibleName() override { return FMenu->Text(); }
+    long GetAccessibleRole() override { return ROLE_SYSTEM_MENUPOPUP; }
+    long GetAccessibleState() override
+    {
+        return BlurMaterial::FXBlurMaterial::GetAccessibleState() & ~STATE_SYSTEM_FOCUSABLE;
+    }
+    int GetAccessibleItemCount() override { return FMenu->GetMenuItemCount(); }
+    Accessibility::FXAccessibleItem GetAccessibleItem(int Index) override
+    {
+        Accessibility::FXAccessibleItem entry;
+        if (Index < 0 || Index >= FMenu->GetMenuItemCount())
+            return entry;
+        const FXPopupItem* item = FMenu->GetMenuItem(Index);
+        entry.Bounds = item->Bounds();
+        if (item->IsSeparator()) {
+            entry.Role = ROLE_SYSTEM_SEPARATOR;
+            return entry;
+        }
+        entry.Name = item->Text();
+        entry.Role = ROLE_SYSTEM_MENUITEM;
+        entry.State = STATE_SYSTEM_FOCUSABLE;
+        if (!item->Enabled())
+            entry.State |= STATE_SYSTEM_UNAVAILABLE;
+        if (!item->Visible())
+            entry.State |= STATE_SYSTEM_INVISIBLE;
+        if (item->Checked())
+            entry.State |= STATE_SYSTEM_CHECKED;
+        if (HasSubItems(item))
+            entry.State |= STATE_SYSTEM_HASPOPUP;
+        if (Index == FMenu->HoverOver())
+            entry.State |= STATE_SYSTEM_FOCUSED | STATE_SYSTEM_HOTTRACKED;
+        if (item->Enabled())
+            entry.DefaultAction = HasSubItems(item) ? L"Open" : L"Execute";
+        return entry;
+    }
+    void DoAccessibleItemAction(int Index) override
+    {
+        if (Index < 0 || Index >= FMenu->GetMenuItemCount() || !FMenu->GetMenuItem(Index)->Enabled())
+            return;
+        if (HasSubItems(FMenu->GetMenuItem(Index)))
+            FMenu->OpenSubmenu(Index);
+        else
+            FMenu->ExecuteItem(Index);
+    }
+    int GetAccessibleFocusedItem() override { return FMenu->HoverOver(); }
+
+private:
+    FXPopupComponent* FMenu;
 };
 
 // ---- FXPopupItems ------------------------------------------------------------------------------------------
@@ -281,8 +338,10 @@ void FXPopupComponent::CloseMenu(bool FreeMem)
         FForm = nullptr;
         FGlassBlur = nullptr;
     }
-    if (FForm && FForm->Visible())
+    if (FForm && FForm->Visible()) {
         FForm->Close();
+        Accessibility::NotifyAccessibleEvent(FGlassBlur, EVENT_SYSTEM_MENUPOPUPEND);
+    }
 }
 
 void FXPopupComponent::CloseWindowsBackwards()
@@ -339,7 +398,7 @@ void FXPopupComponent::ShowPopupWindow(TPoint P)
         NormalWidth_ = 0;
         FForm->SetBounds(P.x, P.y, MinimumWidth, FForm->Height());
 
-        auto* surface = new FXMenuSurface(FForm);
+        auto* surface = new FXMenuSurface(FForm, this);
         FGlassBlur = surface;
         surface->SetParent(FForm);
         surface->SetAlign(Cl::Controls::TAlign::alClient);
@@ -373,6 +432,13 @@ void FXPopupComponent::ShowPopupWindow(TPoint P)
     FForm->Show();
     SetForegroundWindow(FForm->Handle());
     FForm->SetFocus();
+    Accessibility::NotifyAccessibleEvent(FGlassBlur, EVENT_SYSTEM_MENUPOPUPSTART);
+}
+
+void FXPopupComponent::HighlightChanged()
+{
+    if (FGlassBlur && FHoverOver >= 0)
+        Accessibility::NotifyAccessibleEvent(FGlassBlur, EVENT_OBJECT_FOCUS, FHoverOver + 1);
 }
 
 void FXPopupComponent::FitOnScreen()
@@ -621,6 +687,8 @@ void FXPopupComponent::WindowMouseMove(int X, int Y)
     const bool changed = hovered != FHoverOver;
     FHoverOver = hovered;
     FGlassBlur->Invalidate();
+    if (changed)
+        HighlightChanged();
     if (changed && hovered >= 0) {
         FForm->SetFocus();
         CloseWindowsForward(false);
@@ -689,6 +757,7 @@ void FXPopupComponent::WindowKeyDown(WORD Key)
     case VK_DOWN:
         FHoverOver = NeighbourItem(Key == VK_UP ? -1 : 1);
         FGlassBlur->Redraw();
+        HighlightChanged();
         break;
     case VK_RIGHT:
         if (hoverValid && HasSubItems(GetMenuItem(FHoverOver)))

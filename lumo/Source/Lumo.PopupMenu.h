@@ -224,6 +224,8 @@ protected:
     int NeighbourItem(int Direction) const;
     // Whether this menu's window or a window of the chain below it has the keyboard focus.
     bool ChainFocused() const;
+    // Tells screen readers which item the keys or the pointer highlight now.
+    void HighlightChanged();
 
     std::unique_ptr<Animations::TIntAni> FAnim;
     FXAnimateSelection FAnimType = FXAnimateSelection::Linear;

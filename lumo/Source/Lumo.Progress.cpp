@@ -112,6 +112,25 @@ void FXProgress::SetValue(FXPercent Value)
     if (FAnimations && !IsReading())
         AnimateValue(previous);
     LayoutIfReady();
+    NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
+}
+
+long FXProgress::GetAccessibleRole()
+{
+    return ROLE_SYSTEM_PROGRESSBAR;
+}
+
+long FXProgress::GetAccessibleState()
+{
+    return Controls::FXWindowsControl::GetAccessibleState() | STATE_SYSTEM_READONLY;
+}
+
+std::wstring FXProgress::GetAccessibleValue()
+{
+    // A bar that only shows that something runs has no amount to tell.
+    if (FProgressKind == FXProgressKind::Intermediate)
+        return {};
+    return Accessibility::PercentText(Value());
 }
 
 void FXProgress::SetProgressKind(FXProgressKind Value)

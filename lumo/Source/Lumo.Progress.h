@@ -77,6 +77,11 @@ public:
     void SetCustomColors(FXCompleteColorSets* Value) { FCustomColors->Assign(Value); }
     FXColorSets* CustomOtherColors() const { return FCustomOtherColors.get(); }
     void SetCustomOtherColors(FXColorSets* Value) { FCustomOtherColors->Assign(Value); }
+    // A progress bar whose value is the percentage done ("33%"); named by its hint or the form.
+    long GetAccessibleRole() override;
+    long GetAccessibleState() override;
+    std::wstring GetAccessibleValue() override;
+
     FXPercent Value() const { return FState->Value.load(); }
     void SetValue(FXPercent Value);
     bool Animations() const { return FAnimations; }

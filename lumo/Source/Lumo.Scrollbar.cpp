@@ -141,6 +141,17 @@ void FXScrollbar::SetPosition(std::int64_t Value)
             FOnChangeValue(this);
     }
     LayoutIfReady();
+    NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
+}
+
+long FXScrollbar::GetAccessibleRole()
+{
+    return ROLE_SYSTEM_SCROLLBAR;
+}
+
+std::wstring FXScrollbar::GetAccessibleValue()
+{
+    return std::to_wstring(FPosition);
 }
 
 void FXScrollbar::SetUserPosition(std::int64_t Value)

@@ -49,6 +49,10 @@ public:
     void SetOnChange(TNotifyEvent Value) { FOnChange = std::move(Value); }
     const TNotifyEvent& OnChangeValue() const { return FOnChangeValue; }
     void SetOnChangeValue(TNotifyEvent Value) { FOnChangeValue = std::move(Value); }
+    // A scroll bar whose value is its position.
+    long GetAccessibleRole() override;
+    std::wstring GetAccessibleValue() override;
+
     FXOrientation Orientation() const { return FOrientation; }
     void SetOrientation(FXOrientation Value);
     std::int64_t Position() const { return FPosition; }

@@ -47,6 +47,12 @@ public:
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     TColor Background() override { return FDrawColors->BackGround(); }
+    // A picture: named by its hint or by the name a form gives it.
+    long GetAccessibleRole() override { return ROLE_SYSTEM_GRAPHIC; }
+    long GetAccessibleState() override
+    {
+        return Controls::FXWindowsControl::GetAccessibleState() | STATE_SYSTEM_READONLY;
+    }
 
 protected:
     void PaintBuffer() override;

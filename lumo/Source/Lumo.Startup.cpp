@@ -5,6 +5,7 @@
 #include "Cl.Forms.h"
 #include "Cl.Threads.h"
 #include "Cl.TitleBar.h"
+#include "Lumo.Accessibility.h"
 #include "Lumo.Animation.Component.h"
 #include "Lumo.BlurMaterial.h"
 #include "Lumo.Button.h"
@@ -66,6 +67,8 @@ TFrameworkUnits::TFrameworkUnits()
 
 TFrameworkUnits::~TFrameworkUnits()
 {
+    // Objects that screen readers still hold answer as disconnected from here on.
+    Lumo::Accessibility::FinalizeUnit();
     ThemeManager::FinalizeUnit();
     UXTheme::FinalizeUnit();
     Tarn::Windows::ThemeApi::FinalizeUnit();

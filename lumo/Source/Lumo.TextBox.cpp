@@ -65,10 +65,23 @@ void FXCustomTextBox::SetText(const std::wstring& Value)
 {
     if (FText == Value)
         return;
+    const std::wstring before = GetAccessibleName();
     FText = Value;
     if (FAutoSize && IsReady())
         UpdateAutoSize();
     RelayoutIfReady();
+    if (GetAccessibleName() != before)
+        NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
+}
+
+long FXCustomTextBox::GetAccessibleRole()
+{
+    return ROLE_SYSTEM_STATICTEXT;
+}
+
+long FXCustomTextBox::GetAccessibleState()
+{
+    return Controls::FXWindowsControl::GetAccessibleState() | STATE_SYSTEM_READONLY;
 }
 
 void FXCustomTextBox::SetAutoSize(bool Value)

@@ -34,6 +34,9 @@ public:
     void SetCustomColors(FXColorSets* Value) { FCustomColors->Assign(Value); }
     const std::wstring& Text() const { return FText; }
     void SetText(const std::wstring& Value);
+    // Static text, read by its text.
+    long GetAccessibleRole() override;
+    long GetAccessibleState() override;
     bool UseAccentAsForeground() const { return FUseAccentAsForeground; }
     void SetUseAccentAsForeground(bool Value);
     FXLayout LayoutHorizontal() const { return FHorzLayout; }
@@ -64,6 +67,7 @@ public:
     TRect TextRect{};
 
 protected:
+    std::wstring AccessibleCaption() override { return FText; }
     void PaintBuffer() override;
     void UpdateRects() override;
     void UpdateColors() override;

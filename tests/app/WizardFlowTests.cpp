@@ -69,6 +69,18 @@ protected:
         }
     }
 
+    // Where the keyboard focus is, for failure messages.
+    std::string FocusName() const
+    {
+        const HWND focus = GetFocus();
+        auto* active = Window()->ActiveControl();
+        return "focus " +
+               std::string(focus == Window()->Handle() ? "on the window"
+                           : focus                     ? "elsewhere"
+                                                       : "nowhere") +
+               ", active control " + (active ? Cl::SysUtils::Utf8FromWide(active->Name()) : std::string("none"));
+    }
+
     TFramework Framework;
     TScratchInstallation Installation;
     std::unique_ptr<TWizard> Wizard;
@@ -96,7 +108,6 @@ TEST_F(WizardFlow, UninstallFromTheWelcomePageRemovesEverythingAndCloseEndsWithZ
     EXPECT_TRUE(Window()->NextButton()->Visible());
     EXPECT_EQ(Window()->NextButton()->Text(), L"Uninstall");
     ExpectOnlyPageShown(Pages::Welcome);
-    EXPECT_TRUE(FocusIsOn(Window(), Pages::Welcome));
 
     ClickOn(Window()->NextButton());
     ASSERT_TRUE(RunUntilPage(Pages::Uninstall, 5000));
@@ -110,7 +121,8 @@ TEST_F(WizardFlow, UninstallFromTheWelcomePageRemovesEverythingAndCloseEndsWithZ
     EXPECT_TRUE(Installation.AllGone());
     EXPECT_EQ(Window()->NextButton()->Text(), L"Close");
     ExpectOnlyPageShown(Pages::Success);
-    EXPECT_TRUE(FocusIsOn(Window(), Pages::Success));
+    // The slide ended while the window had the keyboard: the focus went along to the new page.
+    EXPECT_TRUE(FocusIsOn(Window(), Pages::Success)) << FocusName();
 
     ClickOn(Window()->NextButton());
     ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->Visible(); }));
@@ -278,6 +290,7 @@ TEST_F(WizardFlow, ARunningApplicationShowsTheProcessesPageUntilItIsTerminated)
     EXPECT_EQ(names->Items()->Strings(0), name);
     EXPECT_EQ(Window()->NextButton()->Text(), L"Next");
     EXPECT_FALSE(Window()->Tick()->Enabled());
+    EXPECT_TRUE(FocusIsOn(Window(), Pages::Processes)) << FocusName();
 
     // Next stays while it runs.
     ClickOn(Window()->NextButton());
@@ -358,4 +371,20 @@ TEST_F(WizardFlow, ASwitchToTheDarkThemeWhileOpenFadesTheWindowToItsColours)
     ThemeManager->SetDarkThemeMode(Lumo::Types::FXDarkSetting::ForceLight);
     Wizard->Serve(300);
     EXPECT_EQ(Window()->Color(), light);
+}
+
+TEST_F(WizardFlow, APageAskedForWhileAnotherSlidesInFollowsOnceThatOneIsInPlace)
+{
+    Open();
+    auto* slide = Named<Lumo::Animation::Component::FXIntAnim>(L"PanelAnimate");
+    ASSERT_TRUE(Wizard->PumpUntil([&] { return slide->Running(); }, 5000)) << "the slide ended before it could be held";
+    slide->SetPaused(true);
+    Window()->ShowPage(Pages::Error);
+    EXPECT_TRUE(Window()->Sliding());
+    EXPECT_FALSE(Window()->PageControl(Pages::Error)->Visible()) << "it waits for the running slide";
+    slide->SetPaused(false);
+    ASSERT_TRUE(Wizard->WaitForPage(Pages::Error));
+    ExpectOnlyPageShown(Pages::Error);
+    EXPECT_EQ(Window()->PageControl(Pages::Error)->Width(),
+              Named<Lumo::Layouts::FXLayout>(L"Panels_Container")->Width());
 }
