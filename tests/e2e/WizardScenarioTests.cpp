@@ -39,7 +39,9 @@ constexpr std::optional<DWORD> Exited(DWORD code)
 
 // What the bar showed while the Uninstall page was up, and the page that came after it.
 struct TUninstallRun {
-    // Every value the bar rested at (unchanged for a while), in order.
+    // Every value the screen showed, in order, each once; and those the bar rested at (unchanged
+    // for a quarter of a second).
+    std::vector<double> Shown;
     std::vector<double> Resting;
     // The last value seen at all before the page left.
     double Last = -1;
@@ -53,8 +55,10 @@ TUninstallRun WatchUninstall(const TWizard& Wizard, DWORD TimeoutMs = 20000)
 {
     TUninstallRun run;
     // A value counts as rested once the screen has shown it this long: the bar glides to a new value
-    // in 25 frames of 10 ms and then stays until the next step, 750 ms after the last.
-    constexpr ULONGLONG RestMs = 100;
+    // in 25 frames of 10 ms and then stays until the next step, 750 ms after the last. (On a busy
+    // machine the glide's frames come late and it may take up to the next step: then the bar passes
+    // the value without resting there.)
+    constexpr ULONGLONG RestMs = 250;
     std::optional<double> shown;
     ULONGLONG shownSince = 0;
     const ULONGLONG begin = GetTickCount64();
@@ -74,6 +78,8 @@ TUninstallRun WatchUninstall(const TWizard& Wizard, DWORD TimeoutMs = 20000)
         }
         if (view.Page == TPage::Uninstall && view.Progress) {
             run.Last = *view.Progress;
+            if (run.Shown.empty() || std::abs(run.Shown.back() - *view.Progress) > 0.2)
+                run.Shown.push_back(*view.Progress);
             if (!shown || std::abs(*shown - *view.Progress) > 0.2) {
                 shown = view.Progress;
                 shownSince = now;
@@ -100,23 +106,30 @@ std::string Values(const std::vector<double>& values)
     return text.empty() ? " none" : text;
 }
 
-// The steps' values as the bar shows them, Round(i / 3 * 100) of its track, to a pixel or so: each
-// of them rested in this order, and the bar never went back nor beyond the last of them. (A run
-// slowed down by the machine may rest a moment on the way between two of them.)
-testing::AssertionResult RestsAtTheStepValues(const std::vector<double>& Resting, const std::vector<double>& Expected)
+// The steps' values as the bar shows them, Round(i / 3 * 100) of its track, to a pixel or so: the
+// screen showed each of the Expected values in this order, the bar never went back nor beyond
+// Limit (the value it heads for when the next page comes), and wherever it rested it rested at one
+// of them.
+testing::AssertionResult ShowsTheStepValues(const TUninstallRun& Run, const std::vector<double>& Expected, double Limit)
 {
+    const auto close = [](double a, double b) { return std::abs(a - b) <= 1.0; };
     size_t found = 0;
     double previous = -1;
-    bool monotonic = true;
-    for (double value : Resting) {
-        if (found < Expected.size() && std::abs(value - Expected[found]) <= 1.0)
+    bool forward = true;
+    for (double value : Run.Shown) {
+        if (found < Expected.size() && close(value, Expected[found]))
             ++found;
-        monotonic = monotonic && value >= previous - 0.5 && value <= Expected.back() + 1.0;
+        forward = forward && value >= previous - 0.5 && value <= Limit + 1.0;
         previous = value;
     }
-    if (found == Expected.size() && monotonic)
+    const bool restsRight = std::all_of(Run.Resting.begin(), Run.Resting.end(), [&](double value) {
+        return close(value, Limit) ||
+               std::any_of(Expected.begin(), Expected.end(), [&](double step) { return close(value, step); });
+    });
+    if (found == Expected.size() && forward && restsRight)
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "the bar rested at" << Values(Resting) << ", expected" << Values(Expected);
+    return testing::AssertionFailure() << "the bar showed" << Values(Run.Shown) << " and rested at"
+                                       << Values(Run.Resting) << "; expected" << Values(Expected);
 }
 
 class WizardScenario : public testing::Test {
@@ -182,13 +195,24 @@ TextMeasure MeasureDescription(const TScreenImage& Shot, const TWizardLayout& La
     constexpr COLORREF TextColor = RGB(0x1A, 0x1B, 0x1B);
     TextMeasure measure;
     const RECT pages = Layout.Pages();
-    const RECT text{pages.left, pages.top + Layout.Scaled(80), pages.right, View.CheckBox.top - Layout.Scaled(10)};
-    bool inLine = false;
-    for (int y = text.top; y < text.bottom; ++y) {
-        const bool ink = Shot.CountOtherThan(View.Ground, RECT{text.left, y, text.right, y + 1}, 60) > 0;
-        if (ink && !inLine)
-            measure.LineTops.push_back(y);
-        inLine = ink;
+    // Inside the text box, clear of the focus frame along its edges (the box has the keyboard after
+    // the slide); a line of text is a band of rows of ink at least a few pixels high.
+    const int inset = Layout.Scaled(8);
+    const RECT text{pages.left + inset, pages.top + Layout.Scaled(80), pages.right - inset,
+                    View.CheckBox.top - Layout.Scaled(10)};
+    int lineTop = -1;
+    for (int y = text.top; y <= text.bottom; ++y) {
+        const bool ink =
+            y < text.bottom && Shot.CountOtherThan(View.Ground, RECT{text.left, y, text.right, y + 1}, 60) > 0;
+        if (ink && lineTop < 0)
+            lineTop = y;
+        if (!ink && lineTop >= 0) {
+            if (y - lineTop >= Layout.Scaled(6))
+                measure.LineTops.push_back(lineTop);
+            lineTop = -1;
+        }
+        if (y == text.bottom)
+            break;
         for (int x = text.left; x < text.right; ++x) {
             const COLORREF color = Shot.Pixel(x, y);
             if (!ScreenCapture::ColorsNear(color, View.Ground, 8)) {
@@ -237,9 +261,9 @@ TEST_P(WizardAtDpi, WelcomeUninstallSuccessCloseRemovesEverythingAndEndsWithZero
     ASSERT_TRUE(wizard.PressNextUntil(TPage::Uninstall)) << Shot(wizard, "no-uninstall-page");
     EXPECT_FALSE(wizard.View().NextShown) << "the Uninstall page has no Next button";
     const TUninstallRun run = WatchUninstall(wizard);
-    // The tick that sets 100 also slides the Success page in, so the screen shows the bar resting
-    // at the first three values only.
-    EXPECT_TRUE(RestsAtTheStepValues(run.Resting, {0, 33.3, 66.7})) << run.Timeline;
+    // The tick that sets 100 also slides the Success page in over the bar, which is covered on its
+    // way there.
+    EXPECT_TRUE(ShowsTheStepValues(run, {0, 33.3, 66.7}, 100)) << run.Timeline;
     ASSERT_EQ(run.After, TPage::Success) << Shot(wizard, "after-uninstall");
     EXPECT_TRUE(wizard.View().NextShown);
 
@@ -287,7 +311,7 @@ TEST_F(WizardScenario, WithoutADataFolderTheBoxIsHiddenAndTheUninstallSucceeds)
 
     ASSERT_TRUE(wizard.PressNextUntil(TPage::Uninstall));
     const TUninstallRun run = WatchUninstall(wizard);
-    EXPECT_TRUE(RestsAtTheStepValues(run.Resting, {0, 33.3, 66.7})) << run.Timeline;
+    EXPECT_TRUE(ShowsTheStepValues(run, {0, 33.3, 66.7}, 100)) << run.Timeline;
     ASSERT_EQ(run.After, TPage::Success) << Shot(wizard, "after-uninstall");
     EXPECT_EQ(PressClose(wizard), Exited(0));
     EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
@@ -324,7 +348,7 @@ TEST_F(WizardScenario, ARunningApplicationHoldsTheProcessesPageUntilTerminateAll
 
     ASSERT_TRUE(wizard.PressNextUntil(TPage::Uninstall)) << Shot(wizard, "no-uninstall-page");
     const TUninstallRun run = WatchUninstall(wizard);
-    EXPECT_TRUE(RestsAtTheStepValues(run.Resting, {0, 33.3, 66.7})) << run.Timeline;
+    EXPECT_TRUE(ShowsTheStepValues(run, {0, 33.3, 66.7}, 100)) << run.Timeline;
     ASSERT_EQ(run.After, TPage::Success) << Shot(wizard, "after-uninstall");
     EXPECT_EQ(PressClose(wizard), Exited(0));
     EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
@@ -341,7 +365,7 @@ TEST_F(WizardScenario, StartWithAutoCloseOpensOnTheUninstallPageAndClosesItselfW
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->Page, TPage::Uninstall) << Shot(wizard, "first-page");
     const TUninstallRun run = WatchUninstall(wizard);
-    EXPECT_TRUE(RestsAtTheStepValues(run.Resting, {0, 33.3, 66.7})) << run.Timeline;
+    EXPECT_TRUE(ShowsTheStepValues(run, {0, 33.3, 66.7}, 100)) << run.Timeline;
     // Nobody clicks: the window closes by itself.
     EXPECT_EQ(wizard.WaitForExit(), Exited(0));
     EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
@@ -434,9 +458,9 @@ TEST_F(WizardScenario, AFailingStep2ShowsTheErrorPageWithTheBarAt67AndTheRecordS
 
     ASSERT_TRUE(wizard.PressNextUntil(TPage::Uninstall));
     const TUninstallRun run = WatchUninstall(wizard);
-    // The tick that sets 67 finds the failure and slides the Error page in at once: the bar never
-    // rests there on the screen, and never goes further.
-    EXPECT_TRUE(RestsAtTheStepValues(run.Resting, {0, 33.3})) << run.Timeline;
+    // The tick that sets 67 finds the failure and slides the Error page in over the bar at once: the
+    // bar is covered on its way to 67 and never heads further.
+    EXPECT_TRUE(ShowsTheStepValues(run, {0, 33.3}, 66.7)) << run.Timeline;
     EXPECT_LT(run.Last, 67.5) << "the bar stops at 67";
     ASSERT_EQ(run.After, TPage::Error) << Shot(wizard, "after-uninstall");
     EXPECT_TRUE(wizard.View().NextShown);

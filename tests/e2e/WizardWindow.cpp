@@ -50,6 +50,9 @@ constexpr int PagesMargin = 20;
 constexpr int PagesBottom = 401;
 // A page rests with a padding of 5 on every side; its aligned controls stand inside that.
 constexpr int PagePadding = 5;
+// How far in from a control's edges its content lies clear of the focus frame a control draws
+// along its edges while it has the keyboard focus.
+constexpr int FocusFrameInset = 3;
 
 } // namespace
 
@@ -130,8 +133,10 @@ RECT TWizardLayout::ProgressBar() const
 
 RECT TWizardLayout::HeaderIcon() const
 {
-    // Up to just before the heading's text, which begins 45 from the page's padding.
-    return OnPage(PagePadding, PagePadding, 44, 50);
+    // Inside the icon's control, clear of the focus frame drawn along its edges when it has the
+    // keyboard, and of the heading's text, which begins right after it.
+    return OnPage(PagePadding + FocusFrameInset, PagePadding + FocusFrameInset, 45 - 2 * FocusFrameInset,
+                  50 - 2 * FocusFrameInset);
 }
 
 POINT TWizardLayout::GroundSpot() const
@@ -381,7 +386,9 @@ struct TCheckBoxGlyph {
 std::optional<TCheckBoxGlyph> FindCheckBox(const TScreenImage& shot, const TWizardLayout& layout, COLORREF ground)
 {
     const RECT pages = layout.Pages();
-    const RECT strip{pages.left, pages.top + layout.Scaled(80), pages.left + layout.Scaled(32), pages.bottom};
+    // Clear of the focus frame along the left edge of the check box (and of the description above).
+    const RECT strip{pages.left + layout.Scaled(PagePadding + FocusFrameInset), pages.top + layout.Scaled(80),
+                     pages.left + layout.Scaled(32), pages.bottom};
     int y = strip.top;
     while (y < strip.bottom) {
         const auto inkRow = [&](int row) { return Ink(shot, RECT{strip.left, row, strip.right, row + 1}, ground) > 0; };
@@ -427,8 +434,11 @@ TWizardView TWizard::Recognise(const TScreenImage& Shot) const
     view.NextShown = DrawnShare(Shot, next, ground) > 0.05;
     if (view.NextShown) {
         // A disabled button draws its text half way to its face's colour; an enabled one stands out.
-        const COLORREF face = Shot.Pixel((next.left + next.right) / 2, next.top + layout.Scaled(4));
-        view.NextEnabled = CountFar(Shot, next, face, 130) > layout.Scaled(10) * layout.Scaled(4);
+        // Only the text counts, not the focus frame along the button's edges.
+        const int inset = layout.Scaled(FocusFrameInset + 1);
+        const RECT text{next.left + inset, next.top + inset, next.right - inset, next.bottom - inset};
+        const COLORREF face = Shot.Pixel((next.left + next.right) / 2, text.top);
+        view.NextEnabled = CountFar(Shot, text, face, 130) > layout.Scaled(10) * layout.Scaled(4);
     }
     const std::optional<TBarReading> bar = ReadBar(Shot, layout, ground, FAccent);
     if (bar)
