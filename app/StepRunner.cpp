@@ -2,6 +2,8 @@
 
 #include "Cl.Handles.h"
 
+#include <windows.h>
+
 #include <utility>
 
 namespace App {
@@ -16,6 +18,8 @@ void TStepRunner::Start(std::function<void()> Work)
     Wait();
     FBusy.store(true, std::memory_order_release);
     FWorker = std::thread([this, work = std::move(Work)] {
+        // The window thread paints and answers first; the step takes what time is left over.
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
         try {
             Cl::Handles::TComScope com;
             work();

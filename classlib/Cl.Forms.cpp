@@ -807,7 +807,9 @@ void TCustomForm::SetFocus()
 
 void TCustomForm::SetActiveControl(TWinControl* value)
 {
-    if (value == FActiveControl)
+    // The same control again still takes the focus when the system moved it elsewhere meanwhile
+    // (its page was hidden and shown again, say).
+    if (value == FActiveControl && (!value || !FActive || !value->CanFocus() || value->Focused()))
         return;
     if (value && (!ContainsControl(value) || value == this))
         throw SysUtils::EInvalidOperation(L"Invalid active control: it is not on this form");

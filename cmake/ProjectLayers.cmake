@@ -29,8 +29,10 @@ endfunction()
 # listing runs under the test run's Wine server, not at build time).
 # SERIAL: the suite's cases share machine-wide state (the installation they seed) and must not
 # run side by side.
+# SERIAL_CASES <filter>: only the cases the GoogleTest filter names run alone (they change what
+# every window of the desktop shows, such as its high-contrast mode); the others run side by side.
 function(project_test_suite area)
-  cmake_parse_arguments(PT "SERIAL" "" "" ${ARGN})
+  cmake_parse_arguments(PT "SERIAL" "SERIAL_CASES" "" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/*.cpp)
   if(NOT sources)
     return()
@@ -51,6 +53,13 @@ function(project_test_suite area)
   if(PT_SERIAL)
     list(APPEND properties RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES ${properties})
+  if(PT_SERIAL_CASES)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${PT_SERIAL_CASES}"
+                         WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES ${properties})
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${PT_SERIAL_CASES}"
+                         WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES ${properties} RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES ${properties})
+  endif()
 endfunction()

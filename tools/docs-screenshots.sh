@@ -25,6 +25,7 @@ copy() {
 for theme in light dark; do
   copy "$shots/gallery-$theme.png" "gallery-$theme.png"
 done
+"$REPO/tools/docs-highcontrast.sh" || exit 1
 for name in dialog-light dialog-dark error-dialog-light error-dialog-dark; do
   copy "$shots/Docs-$name.png" "$name.png"
 done

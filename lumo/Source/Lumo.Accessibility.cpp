@@ -173,6 +173,17 @@ int ItemCountOf(TControl* Control)
     return described ? std::max(described->GetAccessibleItemCount(), 0) : 0;
 }
 
+// The child id of a child control in its parent's object: after the parent's simple items, in the
+// order of OrderedChildren. CHILDID_SELF for a control that is no child of Parent.
+LONG ChildIdIn(TControl* Parent, const TControl* Child)
+{
+    const std::vector<TControl*> children = OrderedChildren(Parent);
+    const auto found = std::find(children.begin(), children.end(), Child);
+    if (found == children.end())
+        return CHILDID_SELF;
+    return static_cast<LONG>(ItemCountOf(Parent) + (found - children.begin()) + 1);
+}
+
 class FXAccessibleObject;
 
 // ---- the queue of default actions -----------------------------------------------------------------------
@@ -395,7 +406,7 @@ void CALLBACK RunPendingActions(HWND, UINT, UINT_PTR Timer, DWORD)
                 described->DoAccessibleDefaultAction();
             else
                 described->DoAccessibleItemAction(action.Item);
-        } catch (const Cl::SysUtils::Exception&) {
+        } catch (const std::exception&) {
             // As a click's handler that fails: the application reports it, the loop goes on.
             if (Cl::Forms::Application)
                 Cl::Forms::Application->HandleException(nullptr);
@@ -430,11 +441,7 @@ HRESULT FXAccessibleObject::Resolve(const VARIANT& Child, TTarget& Target) const
 
 LONG FXAccessibleObject::ChildIdOf(const TControl* Child) const
 {
-    const std::vector<TControl*> children = OrderedChildren(FControl);
-    const auto found = std::find(children.begin(), children.end(), Child);
-    if (found == children.end())
-        return CHILDID_SELF;
-    return static_cast<LONG>(ItemCountOf(FControl) + (found - children.begin()) + 1);
+    return ChildIdIn(FControl, Child);
 }
 
 void FXAccessibleObject::SetChildResult(VARIANT* Result, LONG Id) const
@@ -979,7 +986,8 @@ void NotifyAccessibleEvent(TControl* Control, DWORD Event, LONG ChildId)
     TWinControl* parent = Control->Parent();
     if (!parent || !parent->HandleAllocated())
         return;
-    const LONG id = ObjectFor(parent)->ChildIdOf(Control);
+    // Worked out without the parent's object: a change may be announced from any thread.
+    const LONG id = ChildIdIn(parent, Control);
     if (id != CHILDID_SELF)
         NotifyWinEvent(Event, parent->Handle(), OBJID_CLIENT, id);
 }

@@ -322,7 +322,7 @@ void FXBlurMaterial::SetCustomColors(FXColorSets* Value)
 
 void FXBlurMaterial::UpdateColors()
 {
-    if (FCustomColors->Enabled()) {
+    if (FCustomColors->Enabled() || ThemeManager->HighContrast()) {
         FDrawColors->LoadFrom(FCustomColors.get(), ThemeManager->DarkTheme());
     } else {
         FDrawColors->SetAccent(ThemeManager->AccentColor());
@@ -354,7 +354,8 @@ void FXBlurMaterial::PaintBuffer()
     }
 
     TBitmap* image = VersionImage();
-    if (!ImageRebuilding() && Usable(image)) {
+    // High contrast shows no see-through effects: the material is a plain surface of the scheme.
+    if (!ImageRebuilding() && Usable(image) && !ThemeManager->HighContrast()) {
         const TRect desktop = Cl::Display::DesktopRect();
         const POINT topLeft = ClientToScreen(POINT{client.left, client.top});
         const int width = client.right - client.left;

@@ -415,6 +415,18 @@ void FXCustomButton::UpdateColors()
         c.SetBackgroundNone(ColorToGrayScale(c.BackgroundNone()));
         c.SetForeGroundNone(ColorBlend(c.BackgroundNone(), ColorToGrayScale(c.ForeGroundNone()), 100));
     }
+    if (ThemeManager->HighContrast()) {
+        // The scheme's own button, outlined in its text colour, instead of shades of the palette.
+        const auto& scheme = ThemeManager->HighContrastColors();
+        const bool toggledOn =
+            FChecked && (FButtonKind == FXButtonKind::Toggle || FButtonKind == FXButtonKind::FlatToggle);
+        Colors::LoadHighContrastStates(&c, scheme, Enabled() && (FButtonKind == FXButtonKind::Accent || toggledOn));
+        FDrawColors->SetBackGroundInterior(Enabled() ? scheme.ButtonText : scheme.GrayText);
+        if (FButtonKind == FXButtonKind::Link)
+            c.SetForeGroundNone(scheme.HotLight);
+        if (!Enabled())
+            c.SetForeGroundNone(scheme.GrayText);
+    }
 }
 
 // ---- layout ------------------------------------------------------------------------------------------

@@ -215,9 +215,9 @@ void FXCheckBox::UpdateColors()
         const TColor accent = FDrawColors->Accent();
         FIconAccentColors->LoadColors(accent, ChangeColorLight(accent, 25), ChangeColorLight(accent, -25));
     } else {
-        FIconAccentColors->LoadColors(DisabledGray, ChangeColorLight(DisabledGray, 25),
-                                      ChangeColorLight(DisabledGray, -25));
-        FDrawColors->SetForeGround(DisabledGray);
+        const TColor gray = ThemeManager->HighContrast() ? ThemeManager->HighContrastColors().GrayText : DisabledGray;
+        FIconAccentColors->LoadColors(gray, ChangeColorLight(gray, 25), ChangeColorLight(gray, -25));
+        FDrawColors->SetForeGround(gray);
     }
 }
 

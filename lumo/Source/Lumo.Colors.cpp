@@ -42,6 +42,15 @@ bool ThemeIsDark()
     return ThemeManager::ThemeManager && ThemeManager::ThemeManager->DarkTheme();
 }
 
+// While the system's high-contrast mode is on, a palette of a control's own (its custom colours)
+// yields to the system's scheme, as high contrast means to the person who switched it on. The
+// manager's system set then holds that scheme in its light and its dark half alike.
+const FXCompleteColorSets* HighContrastPalette()
+{
+    const auto* manager = ThemeManager::ThemeManager;
+    return manager && manager->HighContrast() ? manager->SystemColorSet.get() : nullptr;
+}
+
 } // namespace
 
 // ---- colour arithmetic -------------------------------------------------------------------------
@@ -74,6 +83,21 @@ TColor ColorBlend(TColor Color1, TColor Color2, int Amount)
     auto blend = [Amount](int c1, int c2) { return Clamp(c1 + Amount * (c2 - c1) / 255); };
     return MakeColor(blend(RedOf(Color1), RedOf(Color2)), blend(GreenOf(Color1), GreenOf(Color2)),
                      blend(BlueOf(Color1), BlueOf(Color2)));
+}
+
+void LoadHighContrastStates(FXColorStateSet* States, const FXHighContrastColors& Colors, bool Emphasized)
+{
+    const TColor restBack = Emphasized ? Colors.Highlight : Colors.ButtonFace;
+    const TColor restText = Emphasized ? Colors.HighlightText : Colors.ButtonText;
+    const TColor activeBack = Emphasized ? Colors.ButtonText : Colors.Highlight;
+    const TColor activeText = Emphasized ? Colors.ButtonFace : Colors.HighlightText;
+    States->SetAccent(Colors.Highlight);
+    States->SetBackgroundNone(restBack);
+    States->SetForeGroundNone(restText);
+    States->SetBackgroundHover(activeBack);
+    States->SetForeGroundHover(activeText);
+    States->SetBackgroundPress(activeBack);
+    States->SetForeGroundPress(activeText);
 }
 
 // ---- FXPersistentColor -------------------------------------------------------------------------
@@ -177,6 +201,8 @@ void FXColorSets::SetByIndex(int Index, TColor Value)
 
 TColor FXColorSets::GetColorOfKind(FXColorKind Kind) const
 {
+    if (const auto* scheme = HighContrastPalette(); scheme && scheme != this)
+        return scheme->GetColorOfKind(Kind);
     const bool dark = ThemeIsDark();
     switch (Kind) {
     case FXColorKind::Accent:
@@ -360,6 +386,8 @@ FXColorSet::FXColorSet(TPersistent* AOwner, FXColorSets* Colors, bool DarkColor)
 
 void FXColorSet::LoadFrom(const FXColorSets* Colors, bool DarkColor)
 {
+    if (const auto* scheme = HighContrastPalette())
+        Colors = scheme;
     FAccent = Colors->Accent();
     FBackGround = DarkColor ? Colors->DarkBackGround() : Colors->LightBackGround();
     FForeGround = DarkColor ? Colors->DarkForeGround() : Colors->LightForeGround();
@@ -395,6 +423,8 @@ const TClassInfo& FXCompleteColorSet::StaticClassInfo()
 void FXCompleteColorSet::LoadFrom(const FXCompleteColorSets* Colors, bool DarkColor)
 {
     FXColorSet::LoadFrom(Colors, DarkColor);
+    if (const auto* scheme = HighContrastPalette())
+        Colors = scheme;
     FBackGroundInterior = DarkColor ? Colors->DarkBackGroundInterior() : Colors->LightBackGroundInterior();
 }
 
@@ -418,6 +448,10 @@ const TClassInfo& FXColorStateSet::StaticClassInfo()
 
 void FXColorStateSet::LoadFrom(const FXColorStateSets* AFrom, bool DarkColor)
 {
+    if (HighContrastPalette()) {
+        LoadHighContrastStates(this, ThemeManager::ThemeManager->HighContrastColors(), false);
+        return;
+    }
     FAccent = AFrom->Accent();
     const int base = DarkColor ? 6 : 0;
     FBackgroundNone = AFrom->GetByIndex(base + 0);
@@ -467,6 +501,8 @@ void FXSingleColorStateSet::LoadColors(TColor ANone, TColor AHover, TColor APres
 
 void FXSingleColorStateSet::LoadColors(const FXSingleColorStateSets* Colors, bool DarkTheme)
 {
+    if (HighContrastPalette())
+        Colors = ThemeManager::ThemeManager->SystemGrayControl.get();
     FNone = Colors->GetColor(DarkTheme, static_cast<FXControlState>(0));
     FHover = Colors->GetColor(DarkTheme, static_cast<FXControlState>(1));
     FPress = Colors->GetColor(DarkTheme, static_cast<FXControlState>(2));

@@ -56,6 +56,33 @@ template <class TTitleBarType> void ApplyTitleBarColorsTo(TTitleBarType* bar, TC
 // The same on a form's custom title bar.
 void ApplyTitleBarColors(Cl::Forms::TCustomForm* Form, TColor BackGround, TColor ForeGround);
 
+// ---- high contrast -----------------------------------------------------------------------------
+
+// The system colours of a high-contrast scheme, the ones a framework palette is made of while the
+// system's high-contrast mode is on (each named after the system colour it holds).
+struct FXHighContrastColors {
+    TColor Window = 0;
+    TColor WindowText = 0;
+    TColor Highlight = 0;
+    TColor HighlightText = 0;
+    TColor ButtonFace = 0;
+    TColor ButtonText = 0;
+    TColor GrayText = 0;
+    TColor HotLight = 0;
+    TColor InfoBackground = 0;
+    TColor InfoText = 0;
+
+    bool operator==(const FXHighContrastColors&) const = default;
+};
+
+class FXColorStateSet;
+
+// Interaction colours in a high-contrast scheme, the way the system's own controls show them: a
+// plain control in the button colours and an emphasized one (an accent button) in the selection
+// colours; under the pointer and while pressed a plain control takes the selection colours and an
+// emphasized one the inverted button colours.
+void LoadHighContrastStates(FXColorStateSet* States, const FXHighContrastColors& Colors, bool Emphasized);
+
 // ---- colour sets -------------------------------------------------------------------------------
 
 class FXPersistentColor : public TPersistent {

@@ -57,8 +57,6 @@ const TClassInfo& FXIconView::StaticClassInfo()
 
 FXIconView::FXIconView(TComponent* AOwner) : FXWindowsControl(AOwner)
 {
-    // Tab stops here too: the line shows where.
-    SetAutoFocusLine(true);
     FScale = 1.0;
     FImage = std::make_unique<FXIconSelect>(this);
     FImage->SetEnabled(true);

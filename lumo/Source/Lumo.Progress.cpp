@@ -211,7 +211,9 @@ void FXProgress::UpdateColors()
         FDrawColors->LoadFrom(FCustomColors.get(), dark);
     } else {
         FDrawColors->LoadFrom(ThemeManager->SystemColorSet.get(), dark);
-        FDrawColors->SetBackGroundInterior(dark ? DarkTrack : LightTrack);
+        FDrawColors->SetBackGroundInterior(ThemeManager->HighContrast() ? ThemeManager->HighContrastColors().GrayText
+                                           : dark                       ? DarkTrack
+                                                                        : LightTrack);
     }
     if (FCustomOtherColors->Enabled()) {
         FOtherColors->LoadFrom(FCustomOtherColors.get(), dark);

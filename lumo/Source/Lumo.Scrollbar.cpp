@@ -256,7 +256,8 @@ void FXScrollbar::UpdateColors()
     if (!ThemeManager)
         return;
     FDrawColors->Assign(ThemeManager->SystemColor.get());
-    if (FCustomColors->Enabled())
+    // In high contrast the custom colours yield to the scheme: the thumb is in its text colour.
+    if (FCustomColors->Enabled() || ThemeManager->HighContrast())
         FDrawColors->LoadFrom(FCustomColors.get(), ThemeManager->DarkTheme());
     else
         FDrawColors->SetForeGround(Colors::ChangeColorLight(

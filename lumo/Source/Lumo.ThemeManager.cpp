@@ -108,6 +108,10 @@ FXThemeManager::FXThemeManager()
     FHandleApplicationExceptions = true;
     FExceptionDisplayHalt = true;
     LastUpdate = Now();
+    if (!FDesigning && Utilities::GetHighContrast()) {
+        FHighContrast = true;
+        FHighContrastColors = Utilities::GetHighContrastColors();
+    }
 
     LoadFontSettings();
 
@@ -116,9 +120,9 @@ FXThemeManager::FXThemeManager()
     SystemGrayControl = std::make_unique<FXSingleColorStateSets>();
     SystemAccentInteractStates = std::make_unique<FXSingleColorStateSet>(SystemGrayControl.get(), FDarkTheme);
 
-    UpdateColors();
-
     FSystemToolTip = std::make_unique<FXCompleteColorSets>();
+
+    UpdateColors();
 
     if (!FDesigning) {
         StartRegistryMonitor();
@@ -213,14 +217,58 @@ std::wstring FXThemeManager::ResolveIconFont(const std::wstring& Name) const
 
 void FXThemeManager::UpdateColors()
 {
+    ApplyHighContrastPalettes();
     SystemColor->LoadFrom(SystemColorSet.get(), FDarkTheme);
     if (FAutoAccentColor)
         FAccentColor = Utilities::GetSystemAccentColor(true);
-    SystemColor->SetAccent(FAccentColor);
-    SystemColorSet->SetByIndex(0, FAccentColor);
-    SystemGrayControl->SetAccent(FAccentColor);
-    SystemAccentInteractStates->LoadColors(FAccentColor, ChangeColorLight(FAccentColor, 25),
-                                           ChangeColorLight(FAccentColor, -25));
+    const TColor accent = AccentColor();
+    SystemColor->SetAccent(accent);
+    SystemColorSet->SetByIndex(0, accent);
+    SystemGrayControl->SetAccent(accent);
+    if (FHighContrast)
+        SystemAccentInteractStates->LoadColors(accent, FHighContrastColors.HotLight, FHighContrastColors.HotLight);
+    else
+        SystemAccentInteractStates->LoadColors(accent, ChangeColorLight(accent, 25), ChangeColorLight(accent, -25));
+}
+
+void FXThemeManager::ApplyHighContrastPalettes()
+{
+    if (!FHighContrast) {
+        if (FSavedColorSet) {
+            SystemColorSet->Assign(FSavedColorSet.get());
+            SystemGrayControl->Assign(FSavedGrayControl.get());
+            FSystemToolTip->Assign(FSavedToolTip.get());
+        }
+        FSavedColorSet.reset();
+        FSavedGrayControl.reset();
+        FSavedToolTip.reset();
+        return;
+    }
+    if (!FSavedColorSet) {
+        FSavedColorSet = std::make_unique<FXCompleteColorSets>();
+        FSavedColorSet->Assign(SystemColorSet.get());
+        FSavedGrayControl = std::make_unique<FXSingleColorStateSets>();
+        FSavedGrayControl->Assign(SystemGrayControl.get());
+        FSavedToolTip = std::make_unique<FXCompleteColorSets>();
+        FSavedToolTip->Assign(FSystemToolTip.get());
+    }
+    // The scheme has one set of colours: the light and the dark half of every palette hold it.
+    const FXHighContrastColors& c = FHighContrastColors;
+    auto fill = [](FXCompleteColorSets* set, TColor back, TColor fore, TColor interior) {
+        set->SetLightBackGround(back);
+        set->SetDarkBackGround(back);
+        set->SetLightForeGround(fore);
+        set->SetDarkForeGround(fore);
+        set->SetLightBackGroundInterior(interior);
+        set->SetDarkBackGroundInterior(interior);
+    };
+    fill(SystemColorSet.get(), c.Window, c.WindowText, c.ButtonFace);
+    fill(FSystemToolTip.get(), c.InfoBackground, c.InfoText, c.InfoText);
+    for (int dark : {0, 3}) {
+        SystemGrayControl->SetByIndex(dark + 0, c.WindowText);
+        SystemGrayControl->SetByIndex(dark + 1, c.Highlight);
+        SystemGrayControl->SetByIndex(dark + 2, c.Highlight);
+    }
 }
 
 void FXThemeManager::UpdateSettings()
@@ -243,6 +291,19 @@ void FXThemeManager::UpdateThemeInformation()
     const bool dark = Utilities::GetAppsUseDarkTheme();
     if (dark != FDarkTheme)
         SetDarkTheme(dark);
+}
+
+void FXThemeManager::UpdateHighContrastInformation()
+{
+    if (FDesigning)
+        return;
+    const bool on = Utilities::GetHighContrast();
+    const FXHighContrastColors colors = on ? Utilities::GetHighContrastColors() : FXHighContrastColors{};
+    if (on == FHighContrast && colors == FHighContrastColors)
+        return;
+    FHighContrast = on;
+    FHighContrastColors = colors;
+    UpdateSettings();
 }
 
 void FXThemeManager::ShowException(const Exception& E)
@@ -299,6 +360,8 @@ void FXThemeManager::StartRegistryMonitor()
     FRegistryMonitor->SetOnTimer([this](TObject*) {
         if (FDarkThemeMode == FXDarkSetting::Auto)
             UpdateThemeInformation();
+        // High contrast overrides forced light and dark themes alike: it is the user's need, not a style.
+        UpdateHighContrastInformation();
     });
     FRegistryMonitor->SetEnabled(true);
 }

@@ -73,11 +73,18 @@ public:
     // otherwise IconFont, which has the same code points (a form made on a newer system names a
     // font an older one lacks).
     std::wstring ResolveIconFont(const std::wstring& Name) const;
-    TColor AccentColor() const { return FAccentColor; }
+    // The accent in force: the system's selection colour while high contrast is on.
+    TColor AccentColor() const { return FHighContrast ? FHighContrastColors.Highlight : FAccentColor; }
     void SetAccentColor(TColor Value);
     bool AutoAccentColor() const { return FAutoAccentColor; }
     void SetAutoAccentColor(bool Value);
     bool Designing() const { return FDesigning; }
+    // The system's high-contrast mode is on: every palette of the manager, and through the colour
+    // sets every control's, is made of the system colours of its scheme, whatever the light or dark
+    // theme and whatever colours a control has of its own.
+    bool HighContrast() const { return FHighContrast; }
+    // The scheme's colours while high contrast is on (all 0 otherwise).
+    const Colors::FXHighContrastColors& HighContrastColors() const { return FHighContrastColors; }
     // The poll; absent under the design-time style.
     Cl::ExtCtrls::TTimer* RegistryMonitor() const { return FRegistryMonitor.get(); }
 
@@ -93,6 +100,9 @@ public:
     // Refreshes at most once a second, for the storm of colorization messages a desktop sends.
     void MeasuredUpdateSettings();
     void UpdateThemeInformation();
+    // Reads the system's high-contrast mode and scheme; a change of either refreshes the settings.
+    // The poll runs it on every tick, in every DarkThemeMode.
+    void UpdateHighContrastInformation();
     // Every open form that takes part in theming repaints in the current theme.
     void NotifyUpdate();
     // The error dialog: Close goes on, Copy puts the message on the clipboard, Halt (after a
@@ -105,6 +115,9 @@ private:
     void StopRegistryMonitor();
     void InstallExceptionHandler();
     void RemoveExceptionHandler();
+    // Fills the palettes from the high-contrast scheme, keeping the framework's own for later, or
+    // puts the framework's own back once high contrast is off.
+    void ApplyHighContrastPalettes();
 
     std::unique_ptr<Cl::ExtCtrls::TTimer> FRegistryMonitor;
     bool FDarkTheme = false;
@@ -134,6 +147,12 @@ public:
 
 private:
     bool FExceptionHandlerInstalled = false;
+    bool FHighContrast = false;
+    Colors::FXHighContrastColors FHighContrastColors;
+    // The framework's own palettes while high contrast has replaced them.
+    std::unique_ptr<Colors::FXCompleteColorSets> FSavedColorSet;
+    std::unique_ptr<Colors::FXSingleColorStateSets> FSavedGrayControl;
+    std::unique_ptr<Colors::FXCompleteColorSets> FSavedToolTip;
 };
 
 // The process-wide manager; null before InitializeUnit and after FinalizeUnit.

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
 #include <optional>
 
 #include <shellapi.h>
@@ -31,6 +33,7 @@ constexpr int ScrollLineHeight = 25;
 const wchar_t* const PersonalizeKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize\\";
 const wchar_t* const DwmKey = L"Software\\Microsoft\\Windows\\DWM\\";
 const wchar_t* const DesktopKey = L"Control Panel\\Desktop";
+const wchar_t* const HighContrastKey = L"Control Panel\\Accessibility\\HighContrast";
 
 std::unique_ptr<TRegistry> OpenReadOnly(const wchar_t* key)
 {
@@ -86,6 +89,45 @@ bool GetAppsUseDarkTheme()
         return false;
     const auto light = ReadIntegerIfPresent(*registry, L"AppsUseLightTheme");
     return light && *light != 1;
+}
+
+bool GetHighContrast()
+{
+    HIGHCONTRASTW system{};
+    system.cbSize = sizeof(system);
+    if (SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(system), &system, 0) &&
+        (system.dwFlags & HCF_HIGHCONTRASTON) != 0)
+        return true;
+    // The system writes the flags as decimal text; a DWORD is taken as well. The poll reads this
+    // ten times a second, so nothing here raises: whatever cannot be read means off.
+    DWORD flags = 0;
+    DWORD type = REG_NONE;
+    wchar_t text[16] = {};
+    DWORD size = sizeof(text) - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_CURRENT_USER, HighContrastKey, L"Flags", RRF_RT_REG_SZ | RRF_RT_REG_DWORD, &type, text,
+                     &size) != ERROR_SUCCESS)
+        return false;
+    if (type == REG_DWORD)
+        std::memcpy(&flags, text, sizeof(flags));
+    else
+        flags = static_cast<DWORD>(wcstoul(text, nullptr, 10));
+    return (flags & HCF_HIGHCONTRASTON) != 0;
+}
+
+Colors::FXHighContrastColors GetHighContrastColors()
+{
+    Colors::FXHighContrastColors colors;
+    colors.Window = GetSysColor(COLOR_WINDOW);
+    colors.WindowText = GetSysColor(COLOR_WINDOWTEXT);
+    colors.Highlight = GetSysColor(COLOR_HIGHLIGHT);
+    colors.HighlightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    colors.ButtonFace = GetSysColor(COLOR_BTNFACE);
+    colors.ButtonText = GetSysColor(COLOR_BTNTEXT);
+    colors.GrayText = GetSysColor(COLOR_GRAYTEXT);
+    colors.HotLight = GetSysColor(COLOR_HOTLIGHT);
+    colors.InfoBackground = GetSysColor(COLOR_INFOBK);
+    colors.InfoText = GetSysColor(COLOR_INFOTEXT);
+    return colors;
 }
 
 TColor GetSystemAccentColor(bool Brighten)

@@ -3,6 +3,7 @@
 // scroll setting, the version number, the shell, and captures of the screen or a window.
 
 #include "Cl.Graphics.h"
+#include "Lumo.Colors.h"
 
 #include <functional>
 #include <memory>
@@ -20,6 +21,13 @@ using Cl::Graphics::TColor;
 bool GetAppsUseDarkTheme();
 // The accent colour, lightened by 50 per channel with Brighten.
 TColor GetSystemAccentColor(bool Brighten);
+// True when the system's high-contrast mode is on: the system says so (SPI_GETHIGHCONTRAST), or
+// the user's accessibility settings do (HKCU\Control Panel\Accessibility\HighContrast, "Flags"
+// with HCF_HIGHCONTRASTON). Windows keeps the two in step; Wine 8 answers the system query with the
+// mode always off and refuses to set it, and there the settings are all there is.
+bool GetHighContrast();
+// The system colours of the scheme in force (GetSysColor), the ones a high-contrast palette is made of.
+Colors::FXHighContrastColors GetHighContrastColors();
 // Lines per wheel notch; -1 scrolls a page.
 int GetWheelScrollLines();
 // Pixels to scroll for a wheel delta; negative for a forward (positive) delta.

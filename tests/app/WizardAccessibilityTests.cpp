@@ -158,10 +158,16 @@ TEST_F(WizardAccessibility, TheClientReadsEveryPageTheNextButtonAndTheOption)
     ASSERT_EQ(box->accDoDefaultAction(Child()), S_OK);
     ASSERT_TRUE(Wizard->PumpUntil([&] { return option->Checked(); }));
 
-    // The pictures are there as graphics.
+    // The pictures are there as graphics, the logo by the name the description gives it; the
+    // progress bar of the hidden Uninstall page is named too.
     const auto graphics =
         std::count_if(all.begin(), all.end(), [](const TSeen& s) { return s.Role == ROLE_SYSTEM_GRAPHIC; });
     EXPECT_GE(graphics, 2);
+    const auto is = [&](const std::wstring& name, long role) {
+        return std::count_if(all.begin(), all.end(), [&](const TSeen& s) { return s.Name == name && s.Role == role; });
+    };
+    EXPECT_EQ(is(L"Quills Ondaline", ROLE_SYSTEM_GRAPHIC), 1);
+    EXPECT_EQ(is(L"Uninstall progress", ROLE_SYSTEM_PROGRESSBAR), 1);
 }
 
 TEST_F(WizardAccessibility, DefaultActionsUninstallAndCloseWhileTheEventsTellEveryStep)

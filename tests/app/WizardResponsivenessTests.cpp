@@ -96,3 +96,27 @@ TEST(WizardResponsiveness, TheWindowAnswersThroughoutTheUninstallOfALargeInstall
     std::printf("[ measured ] %d sends, longest answer %llu ms, %d ticks waited for the step\n", probe.Sends(),
                 probe.Longest(), wizard.BusyTicks());
 }
+
+TEST(WizardResponsiveness, ClosingWhileTheFolderStepRunsLetsThatStepEndAndStartsNoOther)
+{
+    ResetProcessState();
+    TFramework framework;
+    TScratchInstallation installation(LargeInstallation);
+    installation.FillAppInfo();
+    App::StartPage = Pages::Uninstall;
+    {
+        TWizard wizard;
+        ASSERT_TRUE(wizard.Held()) << "another test holds the screen";
+        wizard.Show();
+        ASSERT_TRUE(wizard.PumpUntil([&] { return App::StepIndex == 2 && wizard.Window->StepRunning(); }, 20000))
+            << "the folder step did not start";
+        wizard.Window->Close();
+        EXPECT_FALSE(wizard.Window->Visible());
+        EXPECT_EQ(App::ExitCode, 1);
+        EXPECT_TRUE(wizard.Window->StepRunning()) << "the folder step ended before the window closed";
+        // The window goes while its step still runs; its end waits for the step.
+    }
+    EXPECT_EQ(App::StepIndex, 2);
+    EXPECT_FALSE(Scratch::Exists(installation.Install)) << "the folder step was cut short";
+    EXPECT_TRUE(installation.RecordExists()) << "a step after the close ran";
+}
