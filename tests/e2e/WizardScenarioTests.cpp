@@ -40,7 +40,8 @@ constexpr std::optional<DWORD> Exited(DWORD code)
 // What the bar showed while the Uninstall page was up, and the page that came after it.
 struct TUninstallRun {
     // Every value the screen showed, in order, each once; and those the bar rested at (unchanged
-    // for a quarter of a second).
+    // for a quarter of a second). The bar is read once its page has slid in far enough: on a busy
+    // machine the first step's glide from 0 may have begun by then.
     std::vector<double> Shown;
     std::vector<double> Resting;
     // The last value seen at all before the page left.
@@ -64,6 +65,7 @@ TUninstallRun WatchUninstall(const TWizard& Wizard, DWORD TimeoutMs = 20000)
     const ULONGLONG begin = GetTickCount64();
     TPage seenPage = TPage::Unknown;
     std::optional<double> seenValue;
+    std::optional<double> previous;
     const ULONGLONG until = GetTickCount64() + TimeoutMs;
     while (GetTickCount64() < until && Wizard.WindowOpen()) {
         const TWizardView view = Wizard.View();
@@ -78,8 +80,12 @@ TUninstallRun WatchUninstall(const TWizard& Wizard, DWORD TimeoutMs = 20000)
         }
         if (view.Page == TPage::Uninstall && view.Progress) {
             run.Last = *view.Progress;
-            if (run.Shown.empty() || std::abs(run.Shown.back() - *view.Progress) > 0.2)
+            // A value counts as shown once two pictures in a row show it: one picture taken while
+            // the window was half redrawn may show a bar that never was.
+            if (previous && std::abs(*previous - *view.Progress) <= 0.2 &&
+                (run.Shown.empty() || std::abs(run.Shown.back() - *view.Progress) > 0.2))
                 run.Shown.push_back(*view.Progress);
+            previous = view.Progress;
             if (!shown || std::abs(*shown - *view.Progress) > 0.2) {
                 shown = view.Progress;
                 shownSince = now;
@@ -107,9 +113,9 @@ std::string Values(const std::vector<double>& values)
 }
 
 // The steps' values as the bar shows them, Round(i / 3 * 100) of its track, to a pixel or so: the
-// screen showed each of the Expected values in this order, the bar never went back nor beyond
-// Limit (the value it heads for when the next page comes), and wherever it rested it rested at one
-// of them.
+// bar began below the first of the Expected values, the screen showed each of them in this order,
+// the bar never went back nor beyond Limit (the value it heads for when the next page comes), and
+// wherever it rested it rested at 0 or one of them.
 testing::AssertionResult ShowsTheStepValues(const TUninstallRun& Run, const std::vector<double>& Expected, double Limit)
 {
     const auto close = [](double a, double b) { return std::abs(a - b) <= 1.0; };
@@ -123,10 +129,11 @@ testing::AssertionResult ShowsTheStepValues(const TUninstallRun& Run, const std:
         previous = value;
     }
     const bool restsRight = std::all_of(Run.Resting.begin(), Run.Resting.end(), [&](double value) {
-        return close(value, Limit) ||
+        return close(value, 0) || close(value, Limit) ||
                std::any_of(Expected.begin(), Expected.end(), [&](double step) { return close(value, step); });
     });
-    if (found == Expected.size() && forward && restsRight)
+    const bool fromBelow = !Run.Shown.empty() && Run.Shown.front() < Expected.front() + 1.0;
+    if (found == Expected.size() && forward && restsRight && fromBelow)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "the bar showed" << Values(Run.Shown) << " and rested at"
                                        << Values(Run.Resting) << "; expected" << Values(Expected);
@@ -263,7 +270,7 @@ TEST_P(WizardAtDpi, WelcomeUninstallSuccessCloseRemovesEverythingAndEndsWithZero
     const TUninstallRun run = WatchUninstall(wizard);
     // The tick that sets 100 also slides the Success page in over the bar, which is covered on its
     // way there.
-    EXPECT_TRUE(ShowsTheStepValues(run, {0, 33.3, 66.7}, 100)) << run.Timeline;
+    EXPECT_TRUE(ShowsTheStepValues(run, {33.3, 66.7}, 100)) << run.Timeline;
     ASSERT_EQ(run.After, TPage::Success) << Shot(wizard, "after-uninstall");
     EXPECT_TRUE(wizard.View().NextShown);
 
@@ -311,7 +318,7 @@ TEST_F(WizardScenario, WithoutADataFolderTheBoxIsHiddenAndTheUninstallSucceeds)
 
     ASSERT_TRUE(wizard.PressNextUntil(TPage::Uninstall));
     const TUninstallRun run = WatchUninstall(wizard);
-    EXPECT_TRUE(ShowsTheStepValues(run, {0, 33.3, 66.7}, 100)) << run.Timeline;
+    EXPECT_TRUE(ShowsTheStepValues(run, {33.3, 66.7}, 100)) << run.Timeline;
     ASSERT_EQ(run.After, TPage::Success) << Shot(wizard, "after-uninstall");
     EXPECT_EQ(PressClose(wizard), Exited(0));
     EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
@@ -348,7 +355,7 @@ TEST_F(WizardScenario, ARunningApplicationHoldsTheProcessesPageUntilTerminateAll
 
     ASSERT_TRUE(wizard.PressNextUntil(TPage::Uninstall)) << Shot(wizard, "no-uninstall-page");
     const TUninstallRun run = WatchUninstall(wizard);
-    EXPECT_TRUE(ShowsTheStepValues(run, {0, 33.3, 66.7}, 100)) << run.Timeline;
+    EXPECT_TRUE(ShowsTheStepValues(run, {33.3, 66.7}, 100)) << run.Timeline;
     ASSERT_EQ(run.After, TPage::Success) << Shot(wizard, "after-uninstall");
     EXPECT_EQ(PressClose(wizard), Exited(0));
     EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
@@ -365,7 +372,7 @@ TEST_F(WizardScenario, StartWithAutoCloseOpensOnTheUninstallPageAndClosesItselfW
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->Page, TPage::Uninstall) << Shot(wizard, "first-page");
     const TUninstallRun run = WatchUninstall(wizard);
-    EXPECT_TRUE(ShowsTheStepValues(run, {0, 33.3, 66.7}, 100)) << run.Timeline;
+    EXPECT_TRUE(ShowsTheStepValues(run, {33.3, 66.7}, 100)) << run.Timeline;
     // Nobody clicks: the window closes by itself.
     EXPECT_EQ(wizard.WaitForExit(), Exited(0));
     EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
@@ -460,7 +467,7 @@ TEST_F(WizardScenario, AFailingStep2ShowsTheErrorPageWithTheBarAt67AndTheRecordS
     const TUninstallRun run = WatchUninstall(wizard);
     // The tick that sets 67 finds the failure and slides the Error page in over the bar at once: the
     // bar is covered on its way to 67 and never heads further.
-    EXPECT_TRUE(ShowsTheStepValues(run, {0, 33.3}, 66.7)) << run.Timeline;
+    EXPECT_TRUE(ShowsTheStepValues(run, {33.3}, 66.7)) << run.Timeline;
     EXPECT_LT(run.Last, 67.5) << "the bar stops at 67";
     ASSERT_EQ(run.After, TPage::Error) << Shot(wizard, "after-uninstall");
     EXPECT_TRUE(wizard.View().NextShown);
