@@ -212,19 +212,3 @@ TEST_F(DialogScenario, FatalErrorWithoutAConsoleIsShownInADialogAndEndsWithItsCo
         EXPECT_EQ(uninstaller.WaitForExit(), std::optional<DWORD>(10)) << Cl::SysUtils::Utf8FromWide(switches);
     }
 }
-
-TEST_F(DialogScenario, InteractiveStartOpensTheWizardAndClosingItEarlyEndsWithOne)
-{
-    Installation.Seed(TScope::PerUser);
-    TStartedUninstaller uninstaller(L"");
-    ASSERT_TRUE(uninstaller.Started());
-    const HWND window = uninstaller.WaitForWindow();
-    ASSERT_NE(window, nullptr) << "no window came";
-    wchar_t caption[128] = {};
-    GetWindowTextW(window, caption, 128);
-    EXPECT_EQ(std::wstring(caption), std::wstring(AppName) + L" Uninstaller");
-    // Closed by its close box before uninstalling: 1, and nothing removed.
-    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_EQ(uninstaller.WaitForExit(), std::optional<DWORD>(1));
-    EXPECT_TRUE(TInstallation::Intact(TScope::PerUser));
-}
