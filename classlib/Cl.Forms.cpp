@@ -415,6 +415,8 @@ TCustomForm::TCustomForm(TComponent* AOwner)
 {
     using enum Controls::TControlStyleItem;
     SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks});
+    BOOL alwaysCues = FALSE;
+    FKeyboardCues = SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &alwaysCues, 0) && alwaysCues;
     // A form starts hidden; Show, ShowModal or the application's Run puts it on the screen.
     SetVisible(false);
     SetBounds(0, 0, 320, 240);
@@ -853,6 +855,16 @@ void TCustomForm::FocusChanged(TMessage& Message)
     default:
         break;
     }
+}
+
+void TCustomForm::ShowKeyboardCues()
+{
+    if (FKeyboardCues)
+        return;
+    FKeyboardCues = true;
+    // The control that has the focus now may keep it (one that takes Tab itself): it shows its line.
+    if (FActiveControl)
+        FActiveControl->Invalidate();
 }
 
 void TCustomForm::CMDialogKey(TMessage& Message)

@@ -249,6 +249,12 @@ public:
     // Focus inside the form: the control that has it or gets it when the form is activated.
     TWinControl* ActiveControl() const { return FActiveControl; }
     void SetActiveControl(TWinControl* value);
+    // Whether focus lines show: off until the user moves the focus with the keyboard in this form
+    // (Tab or an arrow), on from the start when the system asks to show them always. A window
+    // opened by a click shows no frame the user never asked for, yet a keyboard user sees one
+    // from the first key on, wherever the program then puts the focus.
+    bool KeyboardCues() const { return FKeyboardCues; }
+    void ShowKeyboardCues();
     // Called by a control when it takes the focus.
     virtual bool SetFocusedControl(TWinControl* Control);
     void DefocusControl(TWinControl* Control, bool Removing);
@@ -325,6 +331,7 @@ private:
     TBorderIcons FBorderIcons{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize, TBorderIcon::biMaximize};
     TPosition FPosition = TPosition::poDefaultPosOnly;
     int FPixelsPerInch = USER_DEFAULT_SCREEN_DPI;
+    bool FKeyboardCues = false;
     bool FScaled = true;
     HICON FIcon = nullptr;
     TFormState FFormState;

@@ -1,5 +1,7 @@
 #include "Cl.WinControls.h"
 
+#include "Cl.Forms.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -1103,6 +1105,18 @@ void TWinControl::CNKeyDown(TMessage& Message)
     // Dialog navigation: Tab and the arrows move the focus unless the control asks for them.
     Message.Result = 1;
     if (!ComponentState().Contains(Classes::TComponentStateItem::csDesigning)) {
+        switch (Message.WParam) {
+        case VK_TAB:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+            if (auto* form = dynamic_cast<Forms::TCustomForm*>(GetParentForm(this)))
+                form->ShowKeyboardCues();
+            break;
+        default:
+            break;
+        }
         if (Perform(CM_CHILDKEY, Message.WParam, reinterpret_cast<LPARAM>(this)) != 0)
             return;
         LRESULT mask = 0;

@@ -35,7 +35,7 @@ seal_files() {
 make_dpi_copy() {
   local copy=$BUILD_DIR/wineprefix-144
   local version
-  version=$( (cat "$marker" "$WINEPREFIX/.test-fonts" && ls "$WINEPREFIX"/.unmanaged-windows) 2>/dev/null |
+  version=$( (cat "$marker" "$WINEPREFIX/.test-fonts" && ls "$WINEPREFIX"/.unmanaged-windows "$WINEPREFIX"/.keyboard-cues) 2>/dev/null |
     sha1sum | cut -c1-40)
   [ -f "$copy/.dpi144" ] && [ "$(cat "$copy/.dpi144")" = "$version" ] && return 0
   echo "Making the 144 dpi Wine prefix $copy"
@@ -57,8 +57,21 @@ unmanaged_windows() {
   touch "$stamp"
 }
 
+# Wine shows keyboard focus lines always (the "underline access keys" user preference is on in a
+# new prefix); Windows, as it is installed, shows them only once the keyboard has been used. The
+# test prefix behaves as Windows does, so what the tests and screenshots see is what users see.
+windows_keyboard_cues() {
+  local stamp=$WINEPREFIX/.keyboard-cues
+  [ -f "$stamp" ] && return 0
+  HOME=$WINE_HOME DISPLAY= "$WINE" reg add 'HKCU\Control Panel\Desktop' /v UserPreferencesMask \
+    /t REG_BINARY /d 1000028012000000 /f >/dev/null 2>&1
+  HOME=$WINE_HOME "$WINESERVER" -w
+  touch "$stamp"
+}
+
 finish() {
   unmanaged_windows
+  windows_keyboard_cues
   "$REPO/tools/test-fonts.sh"
   if [ "$WINEPREFIX" = "$BUILD_DIR/wineprefix" ]; then
     make_dpi_copy

@@ -2,6 +2,7 @@
 
 #include "Lumo.PopupMenu.h"
 
+#include "Cl.Forms.h"
 #include "Cl.Math.h"
 #include "Lumo.ArrayHelpers.h"
 #include "Lumo.GDI.h"
@@ -280,6 +281,12 @@ TRect FXWindowsControl::GetControlExtents()
 bool FXWindowsControl::IsReading() const
 {
     return ComponentState().Contains(TComponentStateItem::csReading);
+}
+
+bool FXWindowsControl::KeyboardCuesShown() const
+{
+    const auto* form = dynamic_cast<const Cl::Forms::TCustomForm*>(Cl::Controls::GetParentForm(this));
+    return !form || form->KeyboardCues();
 }
 
 bool FXWindowsControl::IsDesigning() const
@@ -611,7 +618,7 @@ void FXWindowsControl::PresentBuffer()
             canvas->Draw(0, 0, &composed);
         }
     }
-    if (FAutoFocusLine && Focused() && FHasEnteredTab && !IsDesigning()) {
+    if (FAutoFocusLine && Focused() && FHasEnteredTab && !IsDesigning() && KeyboardCuesShown()) {
         UpdateFocusRect();
         TRect line = FFocusRect;
         line.right += 1;

@@ -239,6 +239,8 @@ public:
 protected:
     bool IsReading() const;
     bool IsDesigning() const;
+    // The form shows focus lines (the user has moved the focus with the keyboard there).
+    bool KeyboardCuesShown() const;
     bool IsDestroying() const;
     bool IsCreating() const { return !FCreated; }
     bool IsReady() const;

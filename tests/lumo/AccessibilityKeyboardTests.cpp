@@ -221,7 +221,8 @@ TEST_F(AccessibleKeyboard, TheFocusLineShowsWhereTheKeyboardPutTheFocusAndGoesWi
 {
     Back->SetFocus();
     ControlTests::Pump();
-    // Focused by the program, not by the keyboard: no line yet.
+    // Focused by the program before any key was pressed in the form: no line anywhere yet.
+    const int programFocused = FocusLinePixels(Back);
     const int before = FocusLinePixels(Next);
     for (TWinControl* control : std::initializer_list<TWinControl*>{Next, Option, List}) {
         SCOPED_TRACE(control->ComponentIndex());
@@ -238,6 +239,7 @@ TEST_F(AccessibleKeyboard, TheFocusLineShowsWhereTheKeyboardPutTheFocusAndGoesWi
         EXPECT_GT(line, perimeter / 3);
         if (control == Next) {
             EXPECT_LT(before, line / 4);
+            EXPECT_LT(programFocused, line / 4);
         }
     }
     // A press of the mouse on the focused list takes the line away.
