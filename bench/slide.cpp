@@ -8,6 +8,7 @@
 // up to the next move, are that step's painting. A step's redraw time is the two added up. The step
 // times come from the animation's OnStep event, which the window itself does not use: it is raised
 // on the window thread right after each value has been written.
+#include "BenchClock.h"
 #include "InstallerConfig.h"
 #include "MainUnit.h"
 
@@ -38,17 +39,7 @@ constexpr double PlannedMs = 500;
 constexpr double TailMs = 60;
 constexpr double SlideTimeoutMs = 5000;
 
-double NowMs()
-{
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / frequency;
-}
+using BenchClock::NowMs;
 
 double Median(std::vector<double> values)
 {

@@ -28,6 +28,7 @@
 // picture included), and bare_window.exe with its client, both beside this program.
 // --save writes the clients of the first pair as read at their first frame and at rest, as PNG files
 // PREFIX-a-first-frame.png and so on (the reads for the pictures lengthen that pair's rest times).
+#include "BenchClock.h"
 #include "Cl.Handles.h"
 #include "Cl.PngImage.h"
 #include "Cl.Streams.h"
@@ -54,17 +55,7 @@ constexpr double SettleTimeoutMs = 8000;
 // The warm-up run's picture is taken once the client has not changed for this long.
 constexpr double QuietMs = 400;
 
-double NowMs()
-{
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / frequency;
-}
+using BenchClock::NowMs;
 
 // A rectangle of the screen, read into a 32-bit top-down DIB section.
 class TScreenGrab {

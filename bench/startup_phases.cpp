@@ -5,6 +5,7 @@
 // its first round of WM_PAINT. Each run is a fresh process of this program (started with --child, which
 // prints one line of figures), since what a process loads once it never loads again; the parent
 // prints every run and the medians. The outside view of the same start-up is bench_startup's.
+#include "BenchClock.h"
 #include "InstallerConfig.h"
 #include "MainUnit.h"
 
@@ -55,17 +56,7 @@ double SinceProcessCreationMs()
     return static_cast<double>(SystemTime100ns() - created) / 10000.0;
 }
 
-double NowMs()
-{
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / frequency;
-}
+using BenchClock::NowMs;
 
 // Serves the paint messages the shown window has pending, and only those: the first page's slide,
 // which the window's creation started, waits meanwhile (its steps arrive as posted messages), so

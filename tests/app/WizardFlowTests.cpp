@@ -263,23 +263,9 @@ TEST_F(WizardFlow, NextLeadsByThePagesTable)
 
 TEST_F(WizardFlow, ARunningApplicationShowsTheProcessesPageUntilItIsTerminated)
 {
-    // A stand-in for the application's executable, named after this test process: the process
-    // list is the whole prefix's.
-    const std::wstring name = L"Ondaline" + std::to_wstring(GetCurrentProcessId()) + L".exe";
-    const std::wstring program = Installation.Install + name;
-    wchar_t system[MAX_PATH + 1] = {};
-    GetSystemDirectoryW(system, MAX_PATH + 1);
-    ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\timeout.exe").c_str(), program.c_str(), FALSE))
-        << "the test prefix lacks its timeout stand-in";
-    std::wstring command = L"\"" + program + L"\" /t 60";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                               nullptr, &startup, &info));
-    CloseHandle(info.hThread);
-    Cl::Handles::TKernelHandle process(info.hProcess);
-    App::AppInfo.ExeLocation = program;
+    Cl::Handles::TKernelHandle process = WizardHost::StartStandInApplication(Installation.Install);
+    ASSERT_TRUE(process.Valid()) << "the test prefix lacks its timeout stand-in, or it did not start";
+    const std::wstring name = Cl::SysUtils::ExtractFileName(App::AppInfo.ExeLocation);
 
     Open();
     ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));

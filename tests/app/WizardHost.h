@@ -17,6 +17,7 @@
 
 #include "Cl.ExtCtrls.h"
 #include "Cl.Forms.h"
+#include "Cl.Handles.h"
 #include "Cl.SysUtils.h"
 #include "Lumo.Button.h"
 #include "Lumo.Progress.h"
@@ -239,5 +240,27 @@ private:
     std::vector<int> FProgressValues;
     int FBusyTicks = 0;
 };
+
+// A stand-in for the application's executable running from Folder: the prefix's timeout stand-in
+// copied under a name of this test process's own (the process list is the whole prefix's), waiting
+// a minute. Points App::AppInfo.ExeLocation at it; an empty handle when it could not start.
+inline Cl::Handles::TKernelHandle StartStandInApplication(const std::wstring& Folder)
+{
+    const std::wstring program = Folder + L"Ondaline" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+    wchar_t system[MAX_PATH + 1] = {};
+    GetSystemDirectoryW(system, MAX_PATH + 1);
+    if (!CopyFileW((std::wstring(system) + L"\\timeout.exe").c_str(), program.c_str(), FALSE))
+        return Cl::Handles::TKernelHandle();
+    std::wstring command = L"\"" + program + L"\" /t 60";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &info))
+        return Cl::Handles::TKernelHandle();
+    CloseHandle(info.hThread);
+    App::AppInfo.ExeLocation = program;
+    return Cl::Handles::TKernelHandle(info.hProcess);
+}
 
 } // namespace WizardHost

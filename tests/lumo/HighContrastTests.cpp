@@ -499,10 +499,14 @@ TEST_F(HighContrastWindow, ControlsPaintInTheSchemesColours)
     };
     for (const TInk& ink : inks)
         EXPECT_GE(shot.CountColor(ink.Color, BoundsOf(ink.Control), 24), ink.AtLeast) << ink.What;
-    // The plain button stands out from the form by an outline in the scheme's text colour.
+    // The plain button stands out from the form by an outline in the scheme's text colour: a
+    // one-pixel line that the smoothing spreads over two columns at half strength, far off the ground.
     const RECT plain = BoundsOf(Plain);
     const RECT leftEdge{plain.left, plain.top + 8, plain.left + 4, plain.bottom - 8};
-    EXPECT_GE(shot.CountColor(Black.ButtonText, leftEdge, 60), 10) << "no outline";
+    EXPECT_GE(shot.CountOtherThan(Black.Window, leftEdge, 100), 10) << "no outline";
+    EXPECT_EQ(shot.CountOtherThan(Black.Window, RECT{plain.left - 4, plain.top + 8, plain.left, plain.bottom - 8}, 100),
+              0)
+        << "the outline is not the button's";
     // The custom text box's ground is the scheme's, not red.
     const RECT custom = BoundsOf(Custom);
     EXPECT_TRUE(ColorNear(shot.Pixel(custom.right - 4, custom.top + 4), Black.Window, 2));
