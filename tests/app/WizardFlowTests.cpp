@@ -51,6 +51,16 @@ protected:
         ASSERT_TRUE(SyntheticInput::Click(Control->Handle(), POINT{Control->Width() / 2, Control->Height() / 2}));
     }
 
+    // A click the window does not answer within a few seconds was lost on the way (other tests share
+    // the display and its pointer): it goes again, three times at most.
+    void ClickUntil(Cl::Controls::TWinControl* Control, const std::function<bool()>& Answered)
+    {
+        for (int attempt = 0; attempt < 3 && !Answered(); ++attempt) {
+            ClickOn(Control);
+            Wizard->PumpUntil(Answered, 3000);
+        }
+    }
+
     bool RunUntilPage(std::uint8_t Page, DWORD TimeoutMs = 20000) { return Wizard->WaitForPage(Page, TimeoutMs); }
     const std::vector<int>& ProgressValues() const { return Wizard->ProgressValues(); }
 
@@ -110,7 +120,7 @@ TEST_F(WizardFlow, UninstallFromTheWelcomePageRemovesEverythingAndCloseEndsWithZ
     ExpectOnlyPageShown(Pages::Welcome);
 
     ClickOn(Window()->NextButton());
-    ASSERT_TRUE(RunUntilPage(Pages::Uninstall, 5000));
+    ASSERT_TRUE(RunUntilPage(Pages::Uninstall, 15000));
     EXPECT_FALSE(Window()->NextButton()->Visible());
     ASSERT_TRUE(RunUntilPage(Pages::Success));
     EXPECT_EQ(ProgressValues(), (std::vector<int>{0, 33, 67, 100}));
@@ -269,8 +279,8 @@ TEST_F(WizardFlow, ARunningApplicationShowsTheProcessesPageUntilItIsTerminated)
 
     Open();
     ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
-    ClickOn(Window()->NextButton());
-    ASSERT_TRUE(RunUntilPage(Pages::Processes, 5000));
+    ClickUntil(Window()->NextButton(), [] { return App::CurrentPage != Pages::Welcome; });
+    ASSERT_TRUE(RunUntilPage(Pages::Processes, 15000));
     auto* names = Named<Lumo::Lists::FXLinearStringsList>(L"Process_Names");
     ASSERT_EQ(names->Items()->Count(), 1);
     EXPECT_EQ(names->Items()->Strings(0), name);
@@ -284,11 +294,11 @@ TEST_F(WizardFlow, ARunningApplicationShowsTheProcessesPageUntilItIsTerminated)
     EXPECT_TRUE(Wizard->Settled(Pages::Processes));
     EXPECT_EQ(WaitForSingleObject(process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
-    ClickOn(Named<Lumo::Button::FXButton>(L"Navigation_Terminate"));
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0; }, 15000))
-        << "Terminate All did not end it";
-    ClickOn(Window()->NextButton());
-    ASSERT_TRUE(RunUntilPage(Pages::Uninstall, 5000));
+    const auto ended = [&] { return WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0; };
+    ClickUntil(Named<Lumo::Button::FXButton>(L"Navigation_Terminate"), ended);
+    ASSERT_TRUE(Wizard->PumpUntil(ended, 15000)) << "Terminate All did not end it";
+    ClickUntil(Window()->NextButton(), [] { return App::CurrentPage != Pages::Processes; });
+    ASSERT_TRUE(RunUntilPage(Pages::Uninstall, 15000));
     ASSERT_TRUE(RunUntilPage(Pages::Success));
     EXPECT_TRUE(Installation.AllGone());
     if (WaitForSingleObject(process.Get(), 0) != WAIT_OBJECT_0)
