@@ -122,7 +122,7 @@ void TProbe::WndProc(TMessage& Message)
 
 void FormTest::SetUp()
 {
-    FScreenTurn = std::make_unique<ScreenLock::TScreenLock>(120000);
+    FScreenTurn = std::make_unique<ScreenLock::TScreenLock>();
     ASSERT_TRUE(FScreenTurn->Held()) << "another test holds the screen";
     Cl::Forms::InitApplication();
     Form = new TForm(nullptr);

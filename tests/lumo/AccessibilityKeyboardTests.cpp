@@ -35,7 +35,7 @@ class AccessibleKeyboard : public testing::Test {
 protected:
     void SetUp() override
     {
-        FScreen = std::make_unique<ScreenLock::TScreenLock>(60000);
+        FScreen = std::make_unique<ScreenLock::TScreenLock>();
         ASSERT_TRUE(FScreen->Held()) << "another test holds the screen";
         Cl::Forms::InitApplication();
         Lumo::ThemeManager::InitializeUnit();

@@ -201,7 +201,7 @@ protected:
     void ShowFormOnScreen()
     {
         if (!FScreen) {
-            FScreen = std::make_unique<ScreenLock::TScreenLock>(60000);
+            FScreen = std::make_unique<ScreenLock::TScreenLock>();
             ASSERT_TRUE(FScreen->Held()) << "another test holds the screen";
         }
         Form->SetBounds(1280 - Form->Width(), 1024 - Form->Height(), Form->Width(), Form->Height());

@@ -16,8 +16,10 @@ namespace ScreenLock {
 
 class TScreenLock {
 public:
-    // Waits up to TimeoutMs for the lock; Held() tells whether it came.
-    explicit TScreenLock(DWORD TimeoutMs = 90000);
+    // Waits up to TimeoutMs for the lock; Held() tells whether it came. The default leaves room for
+    // a queue of window tests ahead (the end-to-end scenarios hold the screen for many seconds each)
+    // and ends well inside a test's own time limit.
+    explicit TScreenLock(DWORD TimeoutMs = 240000);
     TScreenLock(const TScreenLock&) = delete;
     TScreenLock& operator=(const TScreenLock&) = delete;
     ~TScreenLock();
