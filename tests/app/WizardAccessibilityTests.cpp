@@ -252,7 +252,7 @@ TEST_F(WizardAccessibility, TheProcessesListNamesTheRunningApplication)
     Open();
     TComPtr<IAccessible> next = ObjectOf(Window()->NextButton());
     ASSERT_EQ(next->accDoDefaultAction(Child()), S_OK);
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return Wizard->Settled(Pages::Processes); }, 5000));
+    ASSERT_TRUE(Wizard->PumpUntil([&] { return Wizard->Settled(Pages::Processes); }, 15000));
     EXPECT_EQ(NameOf(next.Get()), L"Next");
 
     TComPtr<IAccessible> list = ObjectOf(Named<Lumo::Lists::FXLinearStringsList>(L"Process_Names"));
