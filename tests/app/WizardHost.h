@@ -202,15 +202,7 @@ public:
     // the focused control first), until Condition holds; false when TimeoutMs passed first.
     static bool PumpUntil(const std::function<bool()>& Condition, DWORD TimeoutMs = 10000)
     {
-        const ULONGLONG deadline = GetTickCount64() + TimeoutMs;
-        for (;;) {
-            Cl::Forms::Application->ProcessMessages();
-            if (Condition())
-                return true;
-            if (GetTickCount64() >= deadline)
-                return false;
-            MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        }
+        return MessagePump::ServeUntil(Condition, TimeoutMs);
     }
     // Serves messages for Milliseconds, whatever happens meanwhile.
     static void Serve(DWORD Milliseconds)

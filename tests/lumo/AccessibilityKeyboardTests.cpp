@@ -96,14 +96,7 @@ protected:
     // Serves messages through the class library's loop, which does the dialog navigation of Tab.
     static bool ServeUntil(const std::function<bool()>& Condition, DWORD TimeoutMs = 3000)
     {
-        const ULONGLONG until = GetTickCount64() + TimeoutMs;
-        while (!Condition()) {
-            if (GetTickCount64() > until)
-                return false;
-            Cl::Forms::Application->ProcessMessages();
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-        return true;
+        return MessagePump::ServeUntil(Condition, TimeoutMs);
     }
     static std::wstring NameOf(const TWinControl* Control) { return Control ? Control->Name() : L"(none)"; }
     static std::vector<std::wstring> NamesOf(const std::vector<TWinControl*>& Controls)

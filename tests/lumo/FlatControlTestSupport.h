@@ -20,20 +20,7 @@ namespace FlatControlTests {
 using ControlTests::ControlFixture;
 using ScreenCapture::TScreenImage;
 
-// Serves the thread's messages through the class library's loop (which also gives the focused
-// control its keys first, as a running program does) until Condition holds; false after TimeoutMs.
-inline bool ServeUntil(const std::function<bool()>& Condition, DWORD TimeoutMs = 5000)
-{
-    const ULONGLONG deadline = GetTickCount64() + TimeoutMs;
-    for (;;) {
-        Cl::Forms::Application->ProcessMessages();
-        if (Condition())
-            return true;
-        if (GetTickCount64() >= deadline)
-            return false;
-        MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
-}
+using MessagePump::ServeUntil;
 
 // A control's finished picture (its front buffer), pixel by pixel.
 inline TScreenImage PictureOf(Lumo::Controls::FXWindowsControl* Control)

@@ -1,5 +1,7 @@
 #include "MessagePump.h"
 
+#include "Cl.Forms.h"
+
 #include <algorithm>
 
 namespace MessagePump {
@@ -41,6 +43,19 @@ bool PaintNow(HWND Window)
     RedrawWindow(Window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     PumpPending();
     return !GetUpdateRect(Window, nullptr, FALSE);
+}
+
+bool ServeUntil(const std::function<bool()>& Condition, DWORD TimeoutMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + TimeoutMs;
+    for (;;) {
+        Cl::Forms::Application->ProcessMessages();
+        if (Condition())
+            return true;
+        if (GetTickCount64() >= deadline)
+            return false;
+        MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
 }
 
 } // namespace MessagePump

@@ -15,6 +15,10 @@ void PumpPending();
 // before the first wait and after every message or time slice; false when TimeoutMs passed first.
 bool PumpUntil(const std::function<bool()>& Condition, DWORD TimeoutMs = 5000);
 
+// The same through the class library's loop, as a running program serves its messages (the focused
+// control gets its keys first, Tab navigates): for tests of forms and controls.
+bool ServeUntil(const std::function<bool()>& Condition, DWORD TimeoutMs = 5000);
+
 // Paints whatever is invalid in Window and its children now and serves the messages waiting; true
 // when nothing is left to paint. (A queue that never empties, a control's animation timer say, is
 // no reason to wait.)
