@@ -204,19 +204,25 @@ std::uint8_t To8(unsigned value, int depth)
     }
 }
 
-} // namespace
+// What the chunks of a file say: the header, the palette and its transparency, and the image data
+// still compressed.
+struct TPngChunks {
+    THeader Header;
+    std::vector<std::uint8_t> Palette; // RGB triples
+    std::vector<std::uint8_t> PaletteAlpha;
+    bool HaveTrns = false;
+    unsigned Trns[3] = {0, 0, 0};
+    std::vector<std::uint8_t> Compressed;
+};
 
-TPngPixels DecodePng(std::span<const std::uint8_t> file)
+// Reads the chunks up to IEND, checking each one's length and CRC.
+TPngChunks ParseChunks(std::span<const std::uint8_t> file)
 {
     if (file.size() < Signature.size() || !std::equal(Signature.begin(), Signature.end(), file.begin()))
         Fail(L"not a PNG file");
-    THeader header;
+    TPngChunks chunks;
+    THeader& header = chunks.Header;
     bool haveHeader = false, ended = false;
-    std::vector<std::uint8_t> palette; // RGB triples
-    std::vector<std::uint8_t> paletteAlpha;
-    bool haveTrns = false;
-    unsigned trns[3] = {0, 0, 0};
-    std::vector<std::uint8_t> compressed;
 
     size_t pos = Signature.size();
     while (!ended) {
@@ -253,44 +259,120 @@ TPngPixels DecodePng(std::span<const std::uint8_t> file)
         } else if (name == "PLTE") {
             if (length % 3 != 0 || length == 0 || length > 256 * 3)
                 Fail(L"invalid palette");
-            palette.assign(data, data + length);
+            chunks.Palette.assign(data, data + length);
         } else if (name == "tRNS") {
             // A malformed transparency chunk is ignored, as other readers do.
-            if (header.ColorType == 3 && !palette.empty() && length <= palette.size() / 3) {
-                paletteAlpha.assign(data, data + length);
-                haveTrns = true;
+            if (header.ColorType == 3 && !chunks.Palette.empty() && length <= chunks.Palette.size() / 3) {
+                chunks.PaletteAlpha.assign(data, data + length);
+                chunks.HaveTrns = true;
             } else if (header.ColorType == 0 && length == 2) {
-                trns[0] = (unsigned{data[0]} << 8) | data[1];
-                haveTrns = true;
+                chunks.Trns[0] = (unsigned{data[0]} << 8) | data[1];
+                chunks.HaveTrns = true;
             } else if (header.ColorType == 2 && length == 6) {
                 for (int c = 0; c < 3; ++c)
-                    trns[c] = (unsigned{data[c * 2]} << 8) | data[c * 2 + 1];
-                haveTrns = true;
+                    chunks.Trns[c] = (unsigned{data[c * 2]} << 8) | data[c * 2 + 1];
+                chunks.HaveTrns = true;
             }
         } else if (name == "IDAT") {
-            compressed.insert(compressed.end(), data, data + length);
+            chunks.Compressed.insert(chunks.Compressed.end(), data, data + length);
         } else if (name == "IEND") {
             ended = true;
         } else if ((type[0] & 0x20) == 0) {
             Fail(L"unknown critical chunk " + ChunkName(type));
         }
     }
-    if (header.ColorType == 3 && palette.empty())
+    if (header.ColorType == 3 && chunks.Palette.empty())
         Fail(L"missing palette");
-    if (compressed.empty())
+    if (chunks.Compressed.empty())
         Fail(L"no image data");
+    return chunks;
+}
 
-    const TPass* passes = header.Interlace ? Adam7 : &Whole;
-    const int passCount = header.Interlace ? 7 : 1;
+// The passes the image data holds its rows in: seven for an interlaced picture, else one.
+std::span<const TPass> PassesOf(const THeader& header)
+{
+    if (header.Interlace)
+        return Adam7;
+    return {&Whole, 1};
+}
+
+// The filtered rows of every pass, each with its filter byte, exactly as many bytes as the header
+// asks for.
+std::vector<std::uint8_t> InflateImageData(const TPngChunks& chunks)
+{
     size_t expected = 0;
-    for (int p = 0; p < passCount; ++p) {
-        const TPass& pass = passes[p];
+    for (const TPass& pass : PassesOf(chunks.Header)) {
         std::uint32_t w = 0, h = 0;
-        if (!PassSize(header, pass, w, h))
+        if (!PassSize(chunks.Header, pass, w, h))
             continue;
-        expected += static_cast<size_t>(h) * (header.RowBytes(w) + 1);
+        expected += static_cast<size_t>(h) * (chunks.Header.RowBytes(w) + 1);
     }
-    std::vector<std::uint8_t> raw = Inflate(compressed, expected);
+    return Inflate(chunks.Compressed, expected);
+}
+
+// Pixel c of an unfiltered row as RGBA.
+void ConvertPixel(const TPngChunks& chunks, const std::uint8_t* line, std::uint32_t c, std::uint8_t* out)
+{
+    const int depth = chunks.Header.BitDepth;
+    switch (chunks.Header.ColorType) {
+    case 0: {
+        const unsigned g = Sample(line, c, depth);
+        out[0] = out[1] = out[2] = To8(g, depth);
+        out[3] = chunks.HaveTrns && g == chunks.Trns[0] ? 0 : 255;
+        break;
+    }
+    case 2: {
+        const unsigned r0 = Sample(line, c * 3, depth), g0 = Sample(line, c * 3 + 1, depth),
+                       b0 = Sample(line, c * 3 + 2, depth);
+        out[0] = To8(r0, depth);
+        out[1] = To8(g0, depth);
+        out[2] = To8(b0, depth);
+        out[3] = chunks.HaveTrns && r0 == chunks.Trns[0] && g0 == chunks.Trns[1] && b0 == chunks.Trns[2] ? 0 : 255;
+        break;
+    }
+    case 3: {
+        const unsigned index = Sample(line, c, depth);
+        if (index < chunks.Palette.size() / 3) {
+            out[0] = chunks.Palette[index * 3];
+            out[1] = chunks.Palette[index * 3 + 1];
+            out[2] = chunks.Palette[index * 3 + 2];
+        } // an index past the palette stays black, as other readers show it
+        out[3] = index < chunks.PaletteAlpha.size() ? chunks.PaletteAlpha[index] : 255;
+        break;
+    }
+    case 4:
+        out[0] = out[1] = out[2] = To8(Sample(line, c * 2, depth), depth);
+        out[3] = To8(Sample(line, c * 2 + 1, depth), depth);
+        break;
+    default:
+        for (int k = 0; k < 4; ++k)
+            out[k] = To8(Sample(line, c * 4 + k, depth), depth);
+        break;
+    }
+}
+
+// Puts the unfiltered rows of one pass (w by h pixels) in their places of the picture.
+void PlacePass(const TPngChunks& chunks, const TPass& pass, const std::uint8_t* rows, std::uint32_t w, std::uint32_t h,
+               std::vector<std::uint8_t>& rgba)
+{
+    const size_t rowBytes = chunks.Header.RowBytes(w);
+    for (std::uint32_t r = 0; r < h; ++r) {
+        const std::uint8_t* line = rows + r * (rowBytes + 1) + 1;
+        const size_t y = pass.Y0 + static_cast<size_t>(r) * pass.DY;
+        for (std::uint32_t c = 0; c < w; ++c) {
+            const size_t x = pass.X0 + static_cast<size_t>(c) * pass.DX;
+            ConvertPixel(chunks, line, c, rgba.data() + (y * chunks.Header.Width + x) * 4);
+        }
+    }
+}
+
+} // namespace
+
+TPngPixels DecodePng(std::span<const std::uint8_t> file)
+{
+    const TPngChunks chunks = ParseChunks(file);
+    const THeader& header = chunks.Header;
+    std::vector<std::uint8_t> raw = InflateImageData(chunks);
 
     TPngPixels result;
     result.Width = static_cast<int>(header.Width);
@@ -298,63 +380,18 @@ TPngPixels DecodePng(std::span<const std::uint8_t> file)
     result.BitDepth = header.BitDepth;
     result.ColorType = header.ColorType;
     result.Interlaced = header.Interlace == 1;
-    result.HasAlpha = header.ColorType == 4 || header.ColorType == 6 || haveTrns;
+    result.HasAlpha = header.ColorType == 4 || header.ColorType == 6 || chunks.HaveTrns;
     result.Rgba.assign(static_cast<size_t>(header.Width) * header.Height * 4, 0);
 
-    const int depth = header.BitDepth;
     const size_t bpp = std::max(1, header.BitsPerPixel() / 8);
-    const size_t paletteSize = palette.size() / 3;
     size_t offset = 0;
-    for (int p = 0; p < passCount; ++p) {
-        const TPass& pass = passes[p];
+    for (const TPass& pass : PassesOf(header)) {
         std::uint32_t w = 0, h = 0;
         if (!PassSize(header, pass, w, h))
             continue;
         const size_t rowBytes = header.RowBytes(w);
         Unfilter(raw.data() + offset, h, rowBytes, bpp);
-        for (std::uint32_t r = 0; r < h; ++r) {
-            const std::uint8_t* line = raw.data() + offset + r * (rowBytes + 1) + 1;
-            const size_t y = pass.Y0 + static_cast<size_t>(r) * pass.DY;
-            for (std::uint32_t c = 0; c < w; ++c) {
-                const size_t x = pass.X0 + static_cast<size_t>(c) * pass.DX;
-                std::uint8_t* out = result.Rgba.data() + (y * header.Width + x) * 4;
-                switch (header.ColorType) {
-                case 0: {
-                    const unsigned g = Sample(line, c, depth);
-                    out[0] = out[1] = out[2] = To8(g, depth);
-                    out[3] = haveTrns && g == trns[0] ? 0 : 255;
-                    break;
-                }
-                case 2: {
-                    const unsigned r0 = Sample(line, c * 3, depth), g0 = Sample(line, c * 3 + 1, depth),
-                                   b0 = Sample(line, c * 3 + 2, depth);
-                    out[0] = To8(r0, depth);
-                    out[1] = To8(g0, depth);
-                    out[2] = To8(b0, depth);
-                    out[3] = haveTrns && r0 == trns[0] && g0 == trns[1] && b0 == trns[2] ? 0 : 255;
-                    break;
-                }
-                case 3: {
-                    const unsigned index = Sample(line, c, depth);
-                    if (index < paletteSize) {
-                        out[0] = palette[index * 3];
-                        out[1] = palette[index * 3 + 1];
-                        out[2] = palette[index * 3 + 2];
-                    } // an index past the palette stays black, as other readers show it
-                    out[3] = index < paletteAlpha.size() ? paletteAlpha[index] : 255;
-                    break;
-                }
-                case 4:
-                    out[0] = out[1] = out[2] = To8(Sample(line, c * 2, depth), depth);
-                    out[3] = To8(Sample(line, c * 2 + 1, depth), depth);
-                    break;
-                default:
-                    for (int k = 0; k < 4; ++k)
-                        out[k] = To8(Sample(line, c * 4 + k, depth), depth);
-                    break;
-                }
-            }
-        }
+        PlacePass(chunks, pass, raw.data() + offset, w, h, result.Rgba);
         offset += static_cast<size_t>(h) * (rowBytes + 1);
     }
     return result;
