@@ -71,17 +71,26 @@ struct Find {
     static bool IsValid(TRaw h) { return h != INVALID_HANDLE_VALUE; }
     static void Close(TRaw h) { FindClose(h); }
 };
-struct RegKey {
+// The predefined root keys are never closed. CloseKey is the close call, replaceable so that a test
+// can see which keys are closed.
+template <LSTATUS(WINAPI* CloseKey)(HKEY) = RegCloseKey> struct BasicRegKey {
     using TRaw = HKEY;
     static TRaw Invalid() { return nullptr; }
-    // The predefined root keys are never closed.
     static bool IsValid(TRaw h) { return h != nullptr; }
     static void Close(TRaw h)
     {
-        if (reinterpret_cast<ULONG_PTR>(h) < 0x80000000 || reinterpret_cast<ULONG_PTR>(h) > 0x800000FF)
-            RegCloseKey(h);
+        if (!IsPredefinedRoot(h))
+            CloseKey(h);
+    }
+    // The roots are the numbers 0x80000000 to 0x800000FF as a 32-bit LONG, which a 64-bit handle
+    // holds sign-extended (HKEY_CURRENT_USER is 0xFFFFFFFF80000001 there).
+    static bool IsPredefinedRoot(TRaw h)
+    {
+        const LONG_PTR value = reinterpret_cast<LONG_PTR>(h);
+        return value >= static_cast<LONG>(0x80000000) && value <= static_cast<LONG>(0x800000FF);
     }
 };
+using RegKey = BasicRegKey<>;
 struct GdiObject {
     using TRaw = HGDIOBJ;
     static TRaw Invalid() { return nullptr; }
@@ -142,6 +151,37 @@ public:
 private:
     HWND FWindow;
     HDC FDC;
+};
+
+// A hold of the desktop's one window-update lock (LockWindowUpdate). Only a hold that took the lock
+// gives it back: a lock that somebody else holds, through a window of this program or another, is
+// left alone.
+class TWindowUpdateLock {
+public:
+    TWindowUpdateLock() = default;
+    explicit TWindowUpdateLock(HWND window) : FHeld(window != nullptr && LockWindowUpdate(window)) {}
+    TWindowUpdateLock(const TWindowUpdateLock&) = delete;
+    TWindowUpdateLock& operator=(const TWindowUpdateLock&) = delete;
+    TWindowUpdateLock(TWindowUpdateLock&& other) noexcept : FHeld(std::exchange(other.FHeld, false)) {}
+    TWindowUpdateLock& operator=(TWindowUpdateLock&& other) noexcept
+    {
+        if (this != &other) {
+            Unlock();
+            FHeld = std::exchange(other.FHeld, false);
+        }
+        return *this;
+    }
+    ~TWindowUpdateLock() { Unlock(); }
+
+    bool Held() const { return FHeld; }
+    void Unlock()
+    {
+        if (std::exchange(FHeld, false))
+            LockWindowUpdate(nullptr);
+    }
+
+private:
+    bool FHeld = false;
 };
 
 // Selects an object into a device context for one scope and puts the previous one back.

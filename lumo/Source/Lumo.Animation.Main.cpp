@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 namespace Lumo::Animation::Main {
 
@@ -197,6 +198,12 @@ void FXAsyncAnim::Start()
     FTotalStep = plan.TotalStep;
     FSleepStep = plan.SleepStep;
     FStatus = FXTaskStatus::Running;
+    if (!FFreeOnFinish) {
+        ExecuteAnimation();
+        return;
+    }
+    // A self-freeing run goes with its object however it ends: finished, stopped or failed.
+    const std::unique_ptr<FXAsyncAnim> self(this);
     ExecuteAnimation();
 }
 
@@ -245,8 +252,6 @@ void FXAsyncAnim::ExecuteAnimation()
     FStatus = FXTaskStatus::Stopped;
     if (FOnFinish)
         FOnFinish();
-    if (FFreeOnFinish)
-        delete this;
 }
 
 // ---- FXAsyncIntAnim ------------------------------------------------------------------------------

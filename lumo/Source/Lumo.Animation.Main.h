@@ -62,7 +62,8 @@ public:
     ~FXAsyncAnim() override = default;
 
     // Runs the whole animation on the calling thread; does nothing unless Status is Stopped. A
-    // FreeOnFinish object that completes its run is gone when Start returns.
+    // FreeOnFinish object is gone when Start returns, whether its run completed, was stopped or
+    // ended in an exception.
     void Start();
     // Cancels for good: the loop ends at its next test without OnFinish and the object never runs
     // again.
@@ -100,7 +101,7 @@ public:
     void SetOnStep(TProc value) { FOnStep = std::move(value); }
 
 protected:
-    // The run loop; it may free the object, so nothing may touch it after the call returns.
+    // The run loop.
     virtual void ExecuteAnimation();
     // Computes and delivers the value of the current step.
     virtual void DoStepValue() {}

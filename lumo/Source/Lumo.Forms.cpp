@@ -87,6 +87,7 @@ FXCustomForm::FXCustomForm(TComponent* AOwner) : FXCustomForm(AOwner, FXFormInit
 
 FXCustomForm::FXCustomForm(TComponent* AOwner, FXFormInit Init) : TForm(AOwner)
 {
+    FLink->Form = this;
     InitializeNewForm();
     if (Init == FXFormInit::Now)
         FinishCreate(false);
@@ -94,8 +95,8 @@ FXCustomForm::FXCustomForm(TComponent* AOwner, FXFormInit Init) : TForm(AOwner)
 
 FXCustomForm::~FXCustomForm()
 {
-    if (FWindowUpdateLock)
-        LockWindowUpdate(nullptr);
+    FLink->Form = nullptr;
+    FWindowUpdateHold.Unlock();
     // The overlay is owned by nobody; it goes before the form's window, which owns its window.
     delete std::exchange(Smoke, nullptr);
     FCustomColors.reset();
@@ -198,8 +199,8 @@ void FXCustomForm::SetWindowUpdateLocked(bool Value)
 {
     if (Value == FWindowUpdateLock)
         return;
+    FWindowUpdateHold = Value ? Cl::Handles::TWindowUpdateLock(Handle()) : Cl::Handles::TWindowUpdateLock();
     FWindowUpdateLock = Value;
-    LockWindowUpdate(Value ? Handle() : nullptr);
 }
 
 void FXCustomForm::SetDisableTitlebarAlign(bool Value)
@@ -284,11 +285,49 @@ void FXCustomForm::UpdateChildrenTheme(bool UpdateChildren)
             themed->UpdateTheme(UpdateChildren);
 }
 
+bool FXCustomForm::RunThemeFade(TColor PrevColor, bool UpdateChildren)
+{
+    const std::shared_ptr<FXFormLink> link = FLink;
+    auto* fade = new FXAsyncIntAnim;
+    fade->SetStartValue(0);
+    fade->SetEndValue(255);
+    fade->SetKind(FXAnimationKind::Exponential);
+    fade->SetDuration(0.2f);
+    fade->SetSteps(8);
+    // Gone when Start returns, however the run ends.
+    fade->SetFreeOnFinish(true);
+    fade->SetOnValue([link, fade, PrevColor, UpdateChildren](std::int32_t Value) {
+        FXCustomForm* form = link->Form;
+        if (!form) {
+            fade->Stop();
+            return;
+        }
+        const TColor newColor = Colors::ColorBlend(PrevColor, form->FDestColor, Value);
+        if (newColor == form->Color())
+            return;
+        {
+            const Cl::Handles::TWindowUpdateLock lock(form->Handle());
+            form->SetColor(newColor);
+            if (form->FEnableTitlebar)
+                Colors::ApplyTitleBarColors(form, form->Color(), form->FDrawColors->ForeGround());
+            form->UpdateChildrenTheme(UpdateChildren);
+            form->Invalidate();
+        }
+        if (Application)
+            Application->ProcessMessages();
+        if (!link->Form)
+            fade->Stop();
+    });
+    fade->Start();
+    return link->Form != nullptr;
+}
+
 void FXCustomForm::UpdateTheme(bool UpdateChildren)
 {
     if (!ThemeManager)
         return;
-    LockWindowUpdate(HandleAllocated() ? Handle() : nullptr);
+    // A lock the form holds through WindowUpdateLocked stays the form's: not taken, not given back.
+    Cl::Handles::TWindowUpdateLock lock(HandleAllocated() && !FWindowUpdateLock ? Handle() : nullptr);
     const FXColorKind kind =
         FBackground == FXBackgroundColor::Content ? FXColorKind::BackGroundInterior : FXColorKind::BackGround;
     if (FCustomColors->Enabled()) {
@@ -309,28 +348,10 @@ void FXCustomForm::UpdateTheme(bool UpdateChildren)
     // A fade between two equal colours would only hold the thread for its 0.2 s (the first Show
     // among others), drawing nothing.
     if (Visible() && FAllowThemeChangeAnim && prevColor != FDestColor) {
-        auto* fade = new FXAsyncIntAnim;
-        fade->SetStartValue(0);
-        fade->SetEndValue(255);
-        fade->SetKind(FXAnimationKind::Exponential);
-        fade->SetDuration(0.2f);
-        fade->SetSteps(8);
-        fade->SetFreeOnFinish(true);
-        fade->SetOnValue([this, prevColor, UpdateChildren](std::int32_t Value) {
-            const TColor newColor = Colors::ColorBlend(prevColor, FDestColor, Value);
-            if (newColor == Color())
-                return;
-            LockWindowUpdate(Handle());
-            SetColor(newColor);
-            if (FEnableTitlebar)
-                Colors::ApplyTitleBarColors(this, Color(), FDrawColors->ForeGround());
-            UpdateChildrenTheme(UpdateChildren);
-            Invalidate();
-            LockWindowUpdate(nullptr);
-            if (Application)
-                Application->ProcessMessages();
-        });
-        fade->Start();
+        // Each step locks the window for its own change and lets the screen show it.
+        lock.Unlock();
+        if (!RunThemeFade(prevColor, UpdateChildren))
+            return;
     } else {
         SetColor(FDestColor);
         Invalidate();
@@ -341,7 +362,6 @@ void FXCustomForm::UpdateTheme(bool UpdateChildren)
     UpdateChildrenTheme(UpdateChildren);
     if (FThemeChange)
         FThemeChange(this, change, ThemeManager->DarkTheme(), ThemeManager->AccentColor());
-    LockWindowUpdate(nullptr);
 }
 
 // ---- window

@@ -15,6 +15,7 @@
 // A form shown without either gets InitForm when its window is made.
 
 #include "Cl.Forms.h"
+#include "Cl.Handles.h"
 #include "Cl.TitleBar.h"
 #include "Lumo.Colors.h"
 #include "Lumo.Linker.h"
@@ -127,11 +128,16 @@ private:
     void CreateSmoke();
     void PlaceSmoke();
     void UpdateChildrenTheme(bool UpdateChildren);
+    // The colour fade of a theme change from PrevColor to FDestColor; false when the form was freed
+    // meanwhile (every step serves the window's messages, and one of them may close and free it).
+    bool RunThemeFade(TColor PrevColor, bool UpdateChildren);
     void SetSmokeAlpha(int Alpha);
 
     std::unique_ptr<FXColorSets> FCustomColors;
     std::unique_ptr<FXColorSet> FDrawColors;
     bool FWindowUpdateLock = false;
+    // The lock WindowUpdateLocked took, if it got it.
+    Cl::Handles::TWindowUpdateLock FWindowUpdateHold;
     bool FMicaEffect = false;
     bool FSmokeEffect = false;
     bool FAllowThemeChangeAnim = false;
@@ -148,6 +154,12 @@ private:
     Cl::Forms::TForm* Smoke = nullptr;
 
     bool FFormInitialized = false;
+    // The running theme fade's link back to this form: the destructor cuts it, so a step that
+    // comes back from serving messages finds no form to touch.
+    struct FXFormLink {
+        FXCustomForm* Form = nullptr;
+    };
+    std::shared_ptr<FXFormLink> FLink = std::make_shared<FXFormLink>();
 };
 
 class FXForm : public FXCustomForm {

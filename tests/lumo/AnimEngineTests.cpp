@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -378,30 +380,62 @@ TEST(AnimAsync, SettersIgnoreValuesOutOfRange)
     EXPECT_EQ(anim.Status(), FXTaskStatus::Stopped);
 }
 
-TEST(AnimAsync, FreeOnFinishReleasesACompletedRunOnly)
-{
-    struct TCounted : FXAsyncIntAnim {
-        explicit TCounted(bool* gone) : Gone(gone) {}
-        ~TCounted() override { *Gone = true; }
-        bool* Gone;
-    };
-    TFakeTimer timer;
-    bool gone = false;
-    auto* anim = new TCounted(&gone);
-    anim->SetFreeOnFinish(true);
-    anim->SetDuration(0.05f);
-    anim->Start();
-    EXPECT_TRUE(gone);
+namespace {
 
-    bool cancelledGone = false;
-    auto* cancelled = new TCounted(&cancelledGone);
-    cancelled->SetFreeOnFinish(true);
-    cancelled->SetDuration(0.05f);
-    cancelled->SetOnStep([cancelled] { cancelled->Stop(); });
-    cancelled->Start();
-    EXPECT_FALSE(cancelledGone);
-    delete cancelled;
-    EXPECT_TRUE(cancelledGone);
+// An animation that counts the objects of its class alive.
+struct TCountedAnim : FXAsyncIntAnim {
+    TCountedAnim() { ++Live; }
+    ~TCountedAnim() override { --Live; }
+    static inline int Live = 0;
+};
+
+} // namespace
+
+// A self-freeing animation is gone when Start returns, however its run ended; one that is not
+// self-freeing stays for its owner.
+TEST(AnimAsync, FreeOnFinishReleasesTheObjectHoweverItsRunEnds)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TCountedAnim*, TFakeTimer&)> Arrange;
+    };
+    const TCase cases[] = {
+        {"completed", [](TCountedAnim*, TFakeTimer&) {}},
+        {"stopped in a step", [](TCountedAnim* Anim, TFakeTimer&) { Anim->SetOnStep([Anim] { Anim->Stop(); }); }},
+        {"stopped in its delay",
+         [](TCountedAnim* Anim, TFakeTimer& Timer) {
+             Anim->SetDelay(0.05f);
+             Timer.OnSleep = [Anim](std::uint32_t) { Anim->Stop(); };
+         }},
+        {"stopped before it started", [](TCountedAnim* Anim, TFakeTimer&) { Anim->Stop(); }},
+        {"a handler failed", [](TCountedAnim* Anim, TFakeTimer&) {
+             Anim->SetOnValue([](std::int32_t Value) {
+                 if (Value > 0)
+                     throw std::runtime_error("handler failed");
+             });
+         }}};
+    for (const TCase& c : cases) {
+        TFakeTimer timer;
+        auto* anim = new TCountedAnim;
+        anim->SetFreeOnFinish(true);
+        anim->SetStartValue(0);
+        anim->SetEndValue(100);
+        anim->SetDuration(0.05f);
+        c.Arrange(anim, timer);
+        try {
+            anim->Start();
+        } catch (const std::runtime_error&) {
+        }
+        timer.OnSleep = nullptr;
+        EXPECT_EQ(TCountedAnim::Live, 0) << c.Name;
+    }
+
+    TFakeTimer timer;
+    TCountedAnim kept;
+    kept.SetDuration(0.05f);
+    kept.SetOnStep([&kept] { kept.Stop(); });
+    kept.Start();
+    EXPECT_EQ(TCountedAnim::Live, 1) << "an animation that does not free itself";
 }
 
 TEST(AnimAsync, RunsOnTheRealClock)
@@ -589,14 +623,14 @@ TEST(AnimIntAni, UnknownCurveEndsWithoutACall)
 
 TEST(AnimIntAni, FreeOnFinishThreadFreesItselfAfterDone)
 {
-    class TCountedAni : public TIntAni {
+    class TCountedAnimAni : public TIntAni {
     public:
-        TCountedAni(TAniSyncProc sync, TAniDoneProc done, std::atomic<int>* gone)
+        TCountedAnimAni(TAniSyncProc sync, TAniDoneProc done, std::atomic<int>* gone)
             : TIntAni(true, TAniKind::akOut, TAniFunctionKind::afkQuadratic, 5, 20, std::move(sync), std::move(done)),
               FGone(gone)
         {
         }
-        ~TCountedAni() override { ++*FGone; }
+        ~TCountedAnimAni() override { ++*FGone; }
 
     private:
         std::atomic<int>* FGone;
@@ -605,8 +639,8 @@ TEST(AnimIntAni, FreeOnFinishThreadFreesItselfAfterDone)
     std::atomic<int> gone{0};
     std::vector<std::int32_t> values;
     int goneAtDone = -1;
-    auto* ani =
-        new TCountedAni([&](std::int32_t value) { values.push_back(value); }, [&] { goneAtDone = gone.load(); }, &gone);
+    auto* ani = new TCountedAnimAni([&](std::int32_t value) { values.push_back(value); },
+                                    [&] { goneAtDone = gone.load(); }, &gone);
     ani->SetStep(4);
     ani->SetDuration(4);
     ani->Start();

@@ -5,19 +5,23 @@
 #include "Cl.FormReader.h"
 #include "Lumo.Animation.Main.h"
 #include "Lumo.Forms.h"
+#include "Lumo.Linker.h"
 #include "Lumo.TitlebarPanel.h"
 #include "Lumo.ToolTip.h"
 
 #include "ControlTestSupport.h"
 #include "FormTestSupport.h"
 #include "ScreenDpi.h"
+#include "ScreenLock.h"
 #include "ThemeSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace FormTests;
@@ -175,6 +179,120 @@ TEST(FormTheme, HiddenFormTakesTheNewColoursAtOnceAndReportsTheChange)
     // The content background is the palette's interior colour.
     form.SetBackgroundColor(Lumo::Types::FXBackgroundColor::Content);
     EXPECT_EQ(form.Color(), ThemeManager->SystemColorSet->LightBackGroundInterior());
+}
+
+// ---- lifetimes around the theme change ----------------------------------------------------------------------
+
+namespace {
+
+// A form whose memory is kept, filled with a pattern, once it is freed: whatever touches the form
+// afterwards reads nonsense pointers and faults there and then, instead of finding freed memory that
+// happens to look right still. The memory goes back when the test's graveyard does.
+class TPoisonedForm : public FXForm {
+public:
+    using FXForm::FXForm;
+    ~TPoisonedForm() override { Freed = true; }
+    static void* operator new(std::size_t Size) { return ::operator new(Size); }
+    static void operator delete(void* Memory, std::size_t Size)
+    {
+        std::memset(Memory, 0xDD, Size);
+        Graveyard.push_back(Memory);
+    }
+    static inline bool Freed = false;
+    static inline std::vector<void*> Graveyard;
+};
+
+// The desktop has one window-update lock; whether anybody holds it is whether another window
+// can take it.
+bool WindowUpdateLockFree()
+{
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    const bool taken = probe && LockWindowUpdate(probe);
+    if (taken)
+        LockWindowUpdate(nullptr);
+    if (probe)
+        DestroyWindow(probe);
+    return taken;
+}
+
+// A component of the form whose theme update fails while Failing is set.
+class TFailingThemed : public Cl::Classes::TComponent, public Lumo::Linker::IFXComponent {
+public:
+    using TComponent::TComponent;
+    void UpdateTheme(bool) override
+    {
+        if (Failing)
+            throw Cl::SysUtils::Exception(L"theme update failed");
+    }
+    bool Failing = false;
+};
+
+} // namespace
+
+TEST(FormTheme, AFormFreedDuringItsFadeIsNotTouchedAgain)
+{
+    ScreenLock::TScreenLock lock;
+    ASSERT_TRUE(lock.Held());
+    FormEnvironment environment;
+    auto* form = new TPoisonedForm(nullptr);
+    form->CustomColors()->SetLightBackGround(0x000000);
+    form->CustomColors()->SetDarkBackGround(0xFFFFFF);
+    form->CustomColors()->SetEnabled(true);
+    form->SetPosition(Cl::Forms::TPosition::poDesigned);
+    form->SetBounds(-3000, 0, 600, 400);
+    form->Show();
+    form->SetAllowThemeChangeAnimation(true);
+    int pauses = 0;
+    TLookingTimer timer;
+    timer.BeforePause = [&] { ++pauses; };
+    TTimerScope scope(&timer);
+
+    // Closed and freed by the messages the fade serves after its first change of colour.
+    form->Release();
+    TPoisonedForm::Freed = false;
+    ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceDark);
+    EXPECT_TRUE(TPoisonedForm::Freed);
+    EXPECT_LT(pauses, 7) << "the fade went on without its form";
+    for (void* memory : std::exchange(TPoisonedForm::Graveyard, {}))
+        ::operator delete(memory);
+}
+
+TEST(FormTheme, UpdateThemeGivesBackTheWindowLockItTookOnEveryPathAndNoOther)
+{
+    ScreenLock::TScreenLock lock;
+    ASSERT_TRUE(lock.Held());
+    FormEnvironment environment;
+    FXForm form(nullptr);
+    form.SetPosition(Cl::Forms::TPosition::poDesigned);
+    form.SetBounds(-3000, 0, 600, 400);
+    form.HandleNeeded();
+    ASSERT_TRUE(WindowUpdateLockFree());
+
+    // Locked through the property: a theme change leaves that lock to the form.
+    form.SetWindowUpdateLocked(true);
+    EXPECT_FALSE(WindowUpdateLockFree());
+    form.UpdateTheme(true);
+    EXPECT_FALSE(WindowUpdateLockFree()) << "the theme change gave back the form's own lock";
+    form.SetWindowUpdateLocked(false);
+    EXPECT_TRUE(WindowUpdateLockFree());
+
+    // A failing theme handler, on a hidden form and during the fade of a visible one.
+    auto* themed = new TFailingThemed(&form);
+    form.SetOnThemeChange(
+        [](Cl::Classes::TObject*, FXThemeType, bool, TColor) { throw Cl::SysUtils::Exception(L"handler failed"); });
+    EXPECT_THROW(form.UpdateTheme(true), Cl::SysUtils::Exception);
+    EXPECT_TRUE(WindowUpdateLockFree()) << "a failed theme change left the window locked";
+
+    form.SetOnThemeChange(nullptr);
+    form.CustomColors()->SetLightBackGround(0x000000);
+    form.CustomColors()->SetDarkBackGround(0xFFFFFF);
+    form.CustomColors()->SetEnabled(true);
+    form.Show();
+    form.SetAllowThemeChangeAnimation(true);
+    themed->Failing = true;
+    EXPECT_THROW(ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceDark), Cl::SysUtils::Exception);
+    EXPECT_TRUE(WindowUpdateLockFree()) << "a fade that failed left the window locked";
+    themed->Failing = false;
 }
 
 TEST(FormSetUp, InitFormOverridesWhatTheDescriptionSaidAndSetsDefaultLimits)
