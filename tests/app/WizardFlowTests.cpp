@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 using namespace WizardHost;
@@ -383,4 +384,94 @@ TEST_F(WizardFlow, APageAskedForWhileAnotherSlidesInFollowsOnceThatOneIsInPlace)
     ExpectOnlyPageShown(Pages::Error);
     EXPECT_EQ(Window()->PageControl(Pages::Error)->Width(),
               Named<Lumo::Layouts::FXLayout>(L"Panels_Container")->Width());
+}
+
+// -keep-app-data (the switch clears RemoveProgramData) keeps the data folder whichever page the
+// window opens on: the box shows the switch's choice from the start, and the Uninstall page takes it.
+TEST_F(WizardFlow, KeepAppDataIsHonouredWhicheverPageComesFirst)
+{
+    for (const bool throughProcesses : {false, true}) {
+        SCOPED_TRACE(throughProcesses ? "through the Processes page" : "straight to the Uninstall page");
+        Wizard.reset();
+        Scratch::WriteFile(Installation.Install + L"Ondaline.exe");
+        Scratch::WriteFile(Installation.Data + L"\\settings\\user.json");
+        ResetProcessState();
+        Installation.FillAppInfo();
+        App::AppInfo.RemoveProgramData = false;
+        App::AutoClose = true;
+        Cl::Handles::TKernelHandle application;
+        if (throughProcesses) {
+            application = StartStandInApplication(Installation.Install);
+            ASSERT_TRUE(application.Valid());
+        }
+        Open(Pages::Uninstall);
+        EXPECT_FALSE(Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData")->Checked());
+        if (throughProcesses) {
+            ASSERT_TRUE(RunUntilPage(Pages::Processes));
+            TerminateProcess(application.Get(), 0);
+            WaitForSingleObject(application.Get(), 5000);
+            ClickUntil(Window()->NextButton(), [&] { return App::CurrentPage != Pages::Processes; });
+        }
+        ASSERT_TRUE(Wizard->PumpUntil([&] { return App::Closing; }, 20000));
+        EXPECT_EQ(App::ExitCode, 0);
+        EXPECT_FALSE(App::AppInfo.RemoveProgramData);
+        EXPECT_TRUE(Scratch::Exists(Installation.Data + L"\\settings\\user.json"));
+        EXPECT_FALSE(Scratch::Exists(Installation.Install));
+        EXPECT_FALSE(Installation.RecordExists());
+    }
+}
+
+// A step that fails with an error of the standard library (not the class library's own) fails the
+// uninstall all the same.
+TEST_F(WizardFlow, AStepThrowingAStandardErrorShowsTheErrorPageAndEndsWithOne)
+{
+    const App::TStepWork real = App::SetStepWork({});
+    App::SetStepWork([real](int Step) {
+        if (Step == 1)
+            throw std::runtime_error("the shell is gone");
+        real(Step);
+    });
+    Open(Pages::Uninstall);
+    const bool errorPage = RunUntilPage(Pages::Error);
+    App::SetStepWork({});
+    ASSERT_TRUE(errorPage);
+    EXPECT_TRUE(App::UninstallError);
+    EXPECT_FALSE(App::UninstallSuccess);
+    ClickOn(Window()->NextButton());
+    ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->Visible(); }));
+    EXPECT_EQ(App::ExitCode, 1);
+}
+
+// Enter presses the Next button as a dialog's default button, wherever the focus is, except on
+// another button, which takes Enter itself.
+TEST_F(WizardFlow, EnterPressesNextUnlessTheFocusIsOnAnotherButton)
+{
+    Cl::Handles::TKernelHandle application = StartStandInApplication(Installation.Install);
+    ASSERT_TRUE(application.Valid());
+    Open();
+    ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
+    auto* option = Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData");
+    Window()->SetActiveControl(option);
+    Wizard->Serve(100);
+    ASSERT_TRUE(SyntheticInput::PressKey(VK_RETURN));
+    ASSERT_TRUE(RunUntilPage(Pages::Processes, 15000)) << "Enter on the check box";
+    EXPECT_TRUE(option->Checked()) << "Enter presses Next; it does not tick the box";
+
+    auto* terminate = Named<Lumo::Button::FXButton>(L"Navigation_Terminate");
+    Window()->SetActiveControl(terminate);
+    Wizard->Serve(100);
+    ASSERT_TRUE(SyntheticInput::PressKey(VK_RETURN));
+    EXPECT_TRUE(Wizard->PumpUntil([&] { return WaitForSingleObject(application.Get(), 0) == WAIT_OBJECT_0; }, 30000))
+        << "Enter on \"Terminate All\" presses that button";
+    EXPECT_EQ(App::CurrentPage, Pages::Processes);
+
+    Window()->SetActiveControl(Named<Lumo::TextBox::FXTextBox>(L"FXTextBox10"));
+    Wizard->Serve(100);
+    ASSERT_TRUE(SyntheticInput::PressKey(VK_RETURN));
+    ASSERT_TRUE(RunUntilPage(Pages::Success, 20000)) << "Enter on the Processes page's text";
+    EXPECT_TRUE(FocusIsOn(Window(), Pages::Success)) << FocusName();
+    ASSERT_TRUE(SyntheticInput::PressKey(VK_RETURN));
+    ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->Visible(); })) << "Enter on the Success page closes";
+    EXPECT_EQ(App::ExitCode, 0);
+    EXPECT_TRUE(Installation.AllGone());
 }
