@@ -448,30 +448,43 @@ TEST_F(WizardFlow, EnterPressesNextUnlessTheFocusIsOnAnotherButton)
 {
     Cl::Handles::TKernelHandle application = StartStandInApplication(Installation.Install);
     ASSERT_TRUE(application.Valid());
+    // Enter on Control: a key lost on the way (other tests share the display) goes again, three
+    // times at most, while the window has not answered it.
+    auto enterOn = [&](Cl::Controls::TWinControl* Control, const std::function<bool()>& Answered, DWORD EachMs) {
+        for (int attempt = 0; attempt < 3 && !Answered(); ++attempt) {
+            SyntheticInput::BringToForeground(Window()->Handle());
+            Window()->SetActiveControl(Control);
+            Wizard->Serve(100);
+            SyntheticInput::PressKey(VK_RETURN);
+            Wizard->PumpUntil(Answered, EachMs);
+        }
+        return Answered();
+    };
     Open();
     ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
     auto* option = Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData");
-    Window()->SetActiveControl(option);
-    Wizard->Serve(100);
-    ASSERT_TRUE(SyntheticInput::PressKey(VK_RETURN));
-    ASSERT_TRUE(RunUntilPage(Pages::Processes, 15000)) << "Enter on the check box";
+    ASSERT_TRUE(enterOn(
+        option, [] { return App::CurrentPage != Pages::Welcome; }, 4000))
+        << "Enter on the check box";
+    ASSERT_TRUE(RunUntilPage(Pages::Processes, 15000));
     EXPECT_TRUE(option->Checked()) << "Enter presses Next; it does not tick the box";
 
     auto* terminate = Named<Lumo::Button::FXButton>(L"Navigation_Terminate");
-    Window()->SetActiveControl(terminate);
-    Wizard->Serve(100);
-    ASSERT_TRUE(SyntheticInput::PressKey(VK_RETURN));
-    EXPECT_TRUE(Wizard->PumpUntil([&] { return WaitForSingleObject(application.Get(), 0) == WAIT_OBJECT_0; }, 30000))
+    EXPECT_TRUE(enterOn(
+        terminate, [&] { return WaitForSingleObject(application.Get(), 0) == WAIT_OBJECT_0; }, 10000))
         << "Enter on \"Terminate All\" presses that button";
     EXPECT_EQ(App::CurrentPage, Pages::Processes);
 
-    Window()->SetActiveControl(Named<Lumo::TextBox::FXTextBox>(L"FXTextBox10"));
-    Wizard->Serve(100);
-    ASSERT_TRUE(SyntheticInput::PressKey(VK_RETURN));
-    ASSERT_TRUE(RunUntilPage(Pages::Success, 20000)) << "Enter on the Processes page's text";
+    ASSERT_TRUE(enterOn(
+        Named<Lumo::TextBox::FXTextBox>(L"FXTextBox10"), [] { return App::CurrentPage != Pages::Processes; }, 4000))
+        << "Enter on the Processes page's text";
+    ASSERT_TRUE(RunUntilPage(Pages::Success, 20000));
     EXPECT_TRUE(FocusIsOn(Window(), Pages::Success)) << FocusName();
-    ASSERT_TRUE(SyntheticInput::PressKey(VK_RETURN));
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->Visible(); })) << "Enter on the Success page closes";
+    auto* text = dynamic_cast<Cl::Controls::TWinControl*>(Window()->ActiveControl());
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(enterOn(
+        text, [&] { return !Window()->Visible(); }, 4000))
+        << "Enter on the Success page closes";
     EXPECT_EQ(App::ExitCode, 0);
     EXPECT_TRUE(Installation.AllGone());
 }
