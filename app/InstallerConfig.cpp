@@ -19,6 +19,8 @@
 #include <windows.h>
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace App {
 
@@ -44,10 +46,13 @@ const wchar_t* const HelpText = L"Avalabile Parameters:\r"
 std::uint8_t CurrentPage = 0;
 int StepIndex = 0;
 
+bool RunsForWaitingParent = false;
+
 std::atomic<bool> UninstallError = false;
 std::atomic<bool> UninstallSuccess = false;
 bool Closing = false;
 int ExitCode = 0;
+bool SelfDeletionStarted = false;
 
 Tarn::Windows::TProcess BlockingProcess;
 
@@ -69,33 +74,65 @@ enum class TRequestedMode { None, Start, Silent };
 
 namespace {
 
-// A path the self-deletion command may hold: absolute, and free of every character cmd interprets.
-// cmd expands % (and ! with delayed expansion) even inside quotation marks, a quotation mark ends
-// the quoted path, and del takes * and ? as wildcards; the other characters are its command
-// separators and redirections, harmless inside the quotes only as long as those hold.
-bool IsSafeForCmd(const std::wstring& path)
+// Text that cmd takes literally inside quotation marks: it expands % (and ! with delayed expansion)
+// even there, a quotation mark ends the quoted text, del takes * and ? as wildcards, and the other
+// characters are its command separators and redirections.
+bool IsLiteralForCmd(std::wstring_view text)
 {
     static constexpr std::wstring_view interpreted = L"\"%^&|<>!*?";
-    if (!IsPlainAbsolute(path))
-        return false;
-    for (const wchar_t c : path) {
+    for (const wchar_t c : text) {
         if (c < L' ' || c == 0x7F || interpreted.find(c) != std::wstring_view::npos)
             return false;
     }
     return true;
 }
 
+// cmd refuses a network path as its working folder and works in the Windows folder instead.
+bool IsOnADrive(const std::wstring& path)
+{
+    return IsPlainAbsolute(path) && path[1] == L':';
+}
+
+// A minute, one try a second.
+constexpr int SelfDeletionTries = 60;
+
 } // namespace
 
-std::optional<std::wstring> SelfDeletionParameters(const std::wstring& ExecutablePath, const std::wstring& OwnFolder)
+std::optional<TSelfDeletion> SelfDeletionCommand(const std::wstring& ExecutablePath, const std::wstring& SystemFolder)
 {
-    if (!IsSafeForCmd(ExecutablePath) || (!OwnFolder.empty() && !IsSafeForCmd(OwnFolder)))
+    const std::wstring timeout = SystemFolder + L"\\timeout.exe";
+    if (!IsOnADrive(ExecutablePath) || !IsOnADrive(SystemFolder) || !IsLiteralForCmd(timeout))
         return std::nullopt;
-    std::wstring command = L"timeout /t 3 && del \"" + ExecutablePath + L"\"";
+    TSelfDeletion deletion;
+    std::vector<std::wstring> files;
+    // What is there until everything is gone.
+    std::wstring pending;
+    const std::wstring copyFolder = TempCopyFolderOf(ExecutablePath);
+    if (!copyFolder.empty()) {
+        // The folder's name (a fixed prefix and random digits) and the files' names are the program's own.
+        const std::wstring folder = Cl::SysUtils::ExtractFileName(copyFolder);
+        deletion.Directory = Cl::SysUtils::ExtractFilePath(copyFolder);
+        files = {folder + L"\\" + TempCopyName, folder + L"\\" + FirstUninstallerName};
+        pending = folder;
+    } else {
+        const std::wstring name = Cl::SysUtils::ExtractFileName(ExecutablePath);
+        if (name.empty() || !IsLiteralForCmd(name))
+            return std::nullopt;
+        deletion.Directory = Cl::SysUtils::ExtractFilePath(ExecutablePath);
+        files = {name};
+        pending = name;
+    }
+    std::wstring attempt = L"del /f /q";
+    for (const std::wstring& file : files)
+        attempt += L" \"" + file + L"\"";
+    attempt += L" 2>nul";
     // rd without /s removes the folder only when nothing is left in it.
-    if (!OwnFolder.empty())
-        command += L" && rd \"" + OwnFolder + L"\"";
-    return L"/c \"" + command + L"\"";
+    if (!copyFolder.empty())
+        attempt += L" & rd \"" + pending + L"\" 2>nul";
+    attempt += L" & if exist \"" + pending + L"\" \"" + timeout + L"\" /t 1 /nobreak >nul";
+    deletion.Parameters =
+        L"/q /d /s /c \"for /l %i in (1,1," + std::to_wstring(SelfDeletionTries) + L") do (" + attempt + L")\"";
+    return deletion;
 }
 
 // ---- start-up -----------------------------------------------------------------------------------
@@ -116,6 +153,52 @@ void LoadAppInfo()
     AppInfo.RemoveProgramData = true;
 }
 
+std::optional<DWORD> WaitingParentOf(std::wstring_view Value, std::optional<DWORD> Parent)
+{
+    if (Value.empty() || Value.size() > 10 || !Parent || *Parent == 0)
+        return std::nullopt;
+    unsigned long long waiting = 0;
+    for (const wchar_t c : Value) {
+        if (c < L'0' || c > L'9')
+            return std::nullopt;
+        waiting = waiting * 10 + static_cast<unsigned>(c - L'0');
+    }
+    // Only the parent that started this copy waits for it; an identifier of any other process, or a
+    // parent that has ended and whose identifier went to another, is no caller of this one.
+    if (waiting != *Parent)
+        return std::nullopt;
+    return *Parent;
+}
+
+void AdoptWaitingCaller()
+{
+    wchar_t value[16] = {};
+    const DWORD length = GetEnvironmentVariableW(WaitingParentVariable, value, 16);
+    if (length == 0)
+        return;
+    SetEnvironmentVariableW(WaitingParentVariable, nullptr);
+    if (length >= 16)
+        return;
+    if (const std::optional<DWORD> waiting = WaitingParentOf(value, Tarn::Console::ReadParentProcessId())) {
+        RunsForWaitingParent = true;
+        Tarn::Console::SetCallerOf(*waiting);
+    }
+}
+
+namespace {
+
+// A process whose current folder lies in the installation folder keeps that folder from being removed.
+void LeaveFolder(const std::wstring& folder)
+{
+    const std::wstring current = Cl::SysUtils::IncludeTrailingPathDelimiter(
+        SystemFolder([](wchar_t* buffer, UINT size) { return static_cast<UINT>(GetCurrentDirectoryW(size, buffer)); }));
+    const std::wstring systemFolder = SystemFolder(GetSystemDirectoryW);
+    if (!systemFolder.empty() && current.size() >= folder.size() && SameText(current.substr(0, folder.size()), folder))
+        SetCurrentDirectoryW(systemFolder.c_str());
+}
+
+} // namespace
+
 void RelocateToTemp()
 {
     const std::wstring executable = Tarn::Console::ProcessSeam().ExecutablePath();
@@ -132,10 +215,31 @@ void RelocateToTemp()
     const std::wstring copyFolder = CreateTempCopyFolder(tempFolder);
     const std::wstring target = copyFolder + L"\\" + TempCopyName;
     Cl::Files::TFile::Copy(executable, target);
-    Tarn::Console::ExecuteProgram(target, true, L"-auto-delete " + Tarn::Console::GetAllParameters(), false,
-                                  copyFolder);
-    Tarn::Console::Pause(RelaunchPause);
-    Tarn::Console::EndProcess(0);
+    const std::wstring parameters = L"-auto-delete " + Tarn::Console::GetAllParameters();
+
+    // A running image can be renamed, but only within its volume: from an installation folder on
+    // another volume than the temporary folder it cannot leave, and waiting here would keep the
+    // folder from being removed. The copy then goes on alone, once this process has ended, and its
+    // caller learns nothing of the outcome.
+    const std::wstring moved = copyFolder + L"\\" + FirstUninstallerName;
+    if (!MoveFileExW(executable.c_str(), moved.c_str(), 0)) {
+        Tarn::Console::ExecuteProgram(target, true, parameters, false, copyFolder);
+        Tarn::Console::Pause(RelaunchPause);
+        Tarn::Console::EndProcess(0);
+    }
+    LeaveFolder(installFolder);
+    // The copy attaches to this process's console to write its lines into the caller's.
+    sysconsole::Connect(false);
+    SetEnvironmentVariableW(WaitingParentVariable, std::to_wstring(GetCurrentProcessId()).c_str());
+    const std::optional<DWORD> exitCode = Tarn::Console::ProcessSeam().RunAndWait({target, parameters, copyFolder});
+    SetEnvironmentVariableW(WaitingParentVariable, nullptr);
+    // The uninstaller stays where the record and the user find it unless the uninstall succeeded;
+    // the copy's self-deletion waits for this process, so the image is free to go back.
+    if (exitCode != 0u)
+        MoveFileExW(moved.c_str(), executable.c_str(), 0);
+    if (!exitCode)
+        throw Cl::SysUtils::EInOutError(L"The uninstaller cannot start its copy \"" + target + L"\".");
+    Tarn::Console::EndProcess(*exitCode);
 }
 
 void ProcessParameters()
@@ -274,7 +378,8 @@ void DeleteApplicationFolder(const std::wstring& folder)
 // folder has ended, so that its file and the folder can go too.
 void WaitForParentInInstallFolder()
 {
-    if (AppInfo.InstallPath.empty())
+    // One that waits for this copy has moved its image out of the folder already.
+    if (AppInfo.InstallPath.empty() || RunsForWaitingParent)
         return;
     const std::optional<DWORD> parentId = Tarn::Console::ReadParentProcessId();
     if (!parentId || *parentId == 0)
@@ -305,25 +410,47 @@ void RemoveFolders()
 
 } // namespace
 
+namespace {
+
+void RunStep(int Step)
+{
+    switch (Step) {
+    case 1:
+        RemoveShortcutAndIdentity();
+        break;
+    case 2:
+        RemoveFolders();
+        break;
+    case 3:
+        DeleteUninstallRecord();
+        break;
+    default:
+        break;
+    }
+}
+
+TStepWork& StepWork()
+{
+    static TStepWork work = RunStep;
+    return work;
+}
+
+} // namespace
+
+TStepWork SetStepWork(TStepWork Work)
+{
+    return std::exchange(StepWork(), Work ? std::move(Work) : TStepWork(RunStep));
+}
+
 void UninstallStep(int Step)
 {
     try {
-        switch (Step) {
-        case 1:
-            RemoveShortcutAndIdentity();
-            break;
-        case 2:
-            RemoveFolders();
-            break;
-        case 3:
-            DeleteUninstallRecord();
-            if (!UninstallError)
-                UninstallSuccess = true;
-            break;
-        default:
-            break;
-        }
-    } catch (const Cl::SysUtils::Exception&) {
+        StepWork()(Step);
+        if (Step == 3 && !UninstallError)
+            UninstallSuccess = true;
+    } catch (...) {
+        // Whatever a step throws (the class library's errors, the standard library's, anything) is a
+        // failed step: the uninstall must not report success past it.
         UninstallError = true;
     }
 }
@@ -345,23 +472,35 @@ void FinishIfAutoClose()
 void FinishUninstaller()
 {
     Closing = true;
-    if (AutoDelete) {
-        const std::wstring executable = Tarn::Console::ProcessSeam().ExecutablePath();
-        const std::optional<std::wstring> parameters = SelfDeletionParameters(executable, TempCopyFolderOf(executable));
-        const std::wstring systemFolder = SystemFolder(GetSystemDirectoryW);
-        if (parameters && !systemFolder.empty()) {
-            Tarn::Console::ExecuteProgram(systemFolder + L"\\cmd.exe", false, *parameters, false,
-                                          Tarn::Files::ExpandPathVariables(L"%SYSTEMROOT%"));
-        }
-    }
     ExitCode = UninstallSuccess ? 0 : 1;
-    // Closing the window ends the message loop, after which the process ends with ExitCode. Until
-    // the window is on the screen there is none to close: the process ends here.
+    // Closing the window ends the message loop, after which the process starts the self-deletion
+    // and ends with ExitCode: a step still running then has ended. Until the window is on the
+    // screen there is none to close: the process ends here.
     if (MainUnit::Uninstaller && MainUnit::Uninstaller->Visible()) {
         MainUnit::Uninstaller->Close();
         return;
     }
+    StartSelfDeletion();
     Tarn::Console::EndProcess(static_cast<UINT>(ExitCode));
+}
+
+void StartSelfDeletion()
+{
+    if (!AutoDelete || SelfDeletionStarted)
+        return;
+    SelfDeletionStarted = true;
+    const std::wstring systemFolder = SystemFolder(GetSystemDirectoryW);
+    const std::optional<TSelfDeletion> deletion =
+        SelfDeletionCommand(Tarn::Console::ProcessSeam().ExecutablePath(), systemFolder);
+    if (deletion)
+        Tarn::Console::ProcessSeam().StartDetached(
+            {systemFolder + L"\\cmd.exe", deletion->Parameters, deletion->Directory});
+}
+
+UINT HaltExitCode()
+{
+    StartSelfDeletion();
+    return UninstallSuccess ? 0 : 1;
 }
 
 // ---- blocking process ---------------------------------------------------------------------------
@@ -382,8 +521,46 @@ bool FindBlockingProcess()
     return false;
 }
 
+namespace {
+
+// The process Found, opened, when it is still the one found; an empty handle otherwise. While the
+// handle is open, the identifier cannot go to another process.
+Cl::Handles::TKernelHandle OpenIfStillRunning(const Tarn::Windows::TProcess& Found)
+{
+    if (Found.PID == 0 || Found.CreationTime == 0)
+        return {};
+    Cl::Handles::TKernelHandle process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, static_cast<DWORD>(Found.PID)));
+    if (!process || WaitForSingleObject(process.Get(), 0) != WAIT_TIMEOUT)
+        return {};
+    std::wstring image(32768, L'\0');
+    DWORD length = static_cast<DWORD>(image.size());
+    if (!QueryFullProcessImageNameW(process.Get(), 0, image.data(), &length))
+        return {};
+    image.resize(length);
+    if (!SameText(Cl::SysUtils::ExtractFileName(image), Found.Module) ||
+        Tarn::Windows::ProcessCreationTime(process.Get()) != Found.CreationTime)
+        return {};
+    return process;
+}
+
+} // namespace
+
+bool IsStillRunning(const Tarn::Windows::TProcess& Found)
+{
+    return static_cast<bool>(OpenIfStillRunning(Found));
+}
+
 void TerminateBlockingProcess()
 {
+    Cl::Handles::TKernelHandle process = OpenIfStillRunning(BlockingProcess);
+    if (!process) {
+        if (!FindBlockingProcess())
+            return;
+        process = OpenIfStillRunning(BlockingProcess);
+        if (!process)
+            return;
+    }
     BlockingProcess.KillProcess();
 }
 

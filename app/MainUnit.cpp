@@ -118,6 +118,9 @@ void TUninstaller::FormCreate(TObject*)
     SetCaption(Cl::SysUtils::Format(Caption(), AppInfo.AppName));
     Program_title->SetText(Cl::SysUtils::Format(L"Welcome to %S uninstaller", AppInfo.AppName));
     Option_RemoveProgramData->SetVisible(Cl::Files::DirectoryExists(AppInfo.AppDataPath));
+    // The switches' choice, whichever page comes first: the Uninstall page takes the box's state
+    // for the uninstall, which without this would be the description's "checked".
+    Option_RemoveProgramData->SetChecked(AppInfo.RemoveProgramData);
     ShowPage(StartPage);
 }
 
@@ -319,8 +322,26 @@ void TUninstaller::MoveFocusInto(TWinControl* Page)
         SetActiveControl(target);
 }
 
+bool TUninstaller::EnterPressesNext()
+{
+    // Any button takes Enter itself, as a dialog's other buttons do beside its default button.
+    if (dynamic_cast<Lumo::Button::FXCustomButton*>(ActiveControl()))
+        return false;
+    if (Navigation_Next->Visible() && Navigation_Next->Enabled())
+        Navigation_Next->Click();
+    return true;
+}
+
 void TUninstaller::WndProc(Cl::Controls::TMessage& Message)
 {
+    // Enter presses Next, as a dialog's default button: the focused control offers the key to the
+    // form, and with no control focused the form gets it itself.
+    const bool enter =
+        (Message.Msg == Cl::Controls::CM_DIALOGKEY || Message.Msg == WM_KEYDOWN) && Message.WParam == VK_RETURN;
+    if (enter && EnterPressesNext()) {
+        Message.Result = 1;
+        return;
+    }
     // Escape closes the window as its close box does, whichever control has the keyboard (the
     // focused control offers it to the form as a dialog key) or none (the form gets the key).
     const bool escape =

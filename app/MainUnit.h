@@ -129,6 +129,8 @@ private:
 
     void BindControls();
     void MoveFocusInto(TWinControl* Page);
+    // Enter for the Next button: false when the focused control is a button, which takes it itself.
+    bool EnterPressesNext();
 
     Lumo::Layouts::FXLayout* Panels_Container = nullptr;
     Lumo::Button::FXButton* Navigation_Next = nullptr;

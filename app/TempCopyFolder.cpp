@@ -63,11 +63,16 @@ std::vector<WIN32_FIND_DATAW> Entries(const std::wstring& pattern)
     return entries;
 }
 
-// A leftover folder holds nothing but a plain file of the copy's name.
+bool IsOwnFileName(const wchar_t* name)
+{
+    return SameText(name, TempCopyName) || SameText(name, FirstUninstallerName);
+}
+
+// A leftover folder holds nothing but plain files of the names the uninstaller gives them.
 bool HoldsOnlyACopy(const std::wstring& folder)
 {
     for (const WIN32_FIND_DATAW& entry : Entries(folder + L"\\*")) {
-        if (!SameText(entry.cFileName, TempCopyName) || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        if (!IsOwnFileName(entry.cFileName) || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
             IsLink(entry.dwFileAttributes))
             return false;
     }
@@ -137,6 +142,7 @@ void RemoveTempCopyLeftovers(const std::wstring& TempFolder)
         if (!HoldsOnlyACopy(folder))
             continue;
         DeleteCopy(folder + L"\\" + TempCopyName);
+        DeleteCopy(folder + L"\\" + FirstUninstallerName);
         // Removes the folder only when it is empty now.
         RemoveDirectoryW(folder.c_str());
     }

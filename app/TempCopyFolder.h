@@ -13,6 +13,9 @@
 namespace App {
 
 inline constexpr const wchar_t* TempCopyName = L"uninstaller_temp.exe";
+// The first uninstaller's own image, moved from the installation folder into the copy's folder while
+// it waits for the copy, so that the installation folder can go.
+inline constexpr const wchar_t* FirstUninstallerName = L"uninstaller_first.exe";
 inline constexpr const wchar_t* TempCopyFolderPrefix = L"uninstaller_temp.";
 // Hexadecimal digits after the prefix.
 inline constexpr size_t TempCopyFolderRandomDigits = 32;
@@ -31,7 +34,8 @@ bool IsTempCopyFolderName(std::wstring_view Name);
 std::wstring TempCopyFolderOf(const std::wstring& Executable);
 
 // Removes what earlier runs left in TempFolder: the copy of the time before copies had folders of
-// their own, and every folder of the copies' name that holds nothing but a copy (or nothing at all).
+// their own, and every folder of the copies' name that holds nothing but a copy and the first
+// uninstaller's moved image (or nothing at all).
 // Anything else, a folder holding anything more, a link or junction of that name among them, stays.
 // Best effort: what cannot be deleted (a copy still running) stays for a later run.
 void RemoveTempCopyLeftovers(const std::wstring& TempFolder);

@@ -42,6 +42,7 @@ void RunWindow()
     } catch (const Cl::SysUtils::Exception&) {
         // Nowhere left to report it.
     }
+    App::StartSelfDeletion();
     Tarn::Console::EndProcess(1);
 }
 
@@ -51,8 +52,8 @@ class TUnits {
 public:
     TUnits()
     {
-        // The error dialog's Halt ends the process with the exit code the uninstall has set.
-        Lumo::ThemeManager::HaltExitCode = [] { return static_cast<UINT>(App::ExitCode); };
+        // The error dialog's Halt ends the process at once: successful only after a whole uninstall.
+        Lumo::ThemeManager::HaltExitCode = [] { return App::HaltExitCode(); };
         Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
     }
     TUnits(const TUnits&) = delete;
@@ -75,11 +76,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     Cl::Handles::TComScope com;
     try {
         TUnits units;
+        App::AdoptWaitingCaller();
         App::IsAdmin = Tarn::Console::IsAdministrator();
         App::LoadAppInfo();
         App::RelocateToTemp();
         App::ProcessParameters();
         RunWindow();
+        // The window and the step it may have left running are gone: nothing holds the image now.
+        App::StartSelfDeletion();
     } catch (const Cl::SysUtils::Exception& error) {
         ReportUnhandled(error.Message());
     } catch (const std::exception& error) {

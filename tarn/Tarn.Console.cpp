@@ -32,6 +32,8 @@ template <class F> void KeepIfEmpty(F& entry, const F& fallback)
 }
 
 bool ConsoleConnected = false;
+// 0: this process.
+DWORD CallerProcess = 0;
 
 bool IsUsableHandle(HANDLE handle)
 {
@@ -59,6 +61,69 @@ bool WriteTo(HANDLE handle, const std::wstring& text)
            written == bytes.size();
 }
 
+// A copy of Handle that a child process inherits; empty for a handle that is none.
+TKernelHandle InheritableCopy(HANDLE handle)
+{
+    HANDLE copy = nullptr;
+    if (!IsUsableHandle(handle) ||
+        !DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+        return TKernelHandle();
+    return TKernelHandle(copy);
+}
+
+std::wstring CommandLineOf(const TProcessStart& start)
+{
+    std::wstring line = L"\"" + start.FileName + L"\"";
+    if (!start.Parameters.empty())
+        line += L" " + start.Parameters;
+    return line;
+}
+
+std::optional<DWORD> RunInOurPlace(const TProcessStart& start)
+{
+    // Whatever the caller reads from this process (a console, a file, a pipe) the program reads
+    // from too; without any, it finds this process's console, if there is one, by attaching to it.
+    const TKernelHandle input = InheritableCopy(GetStdHandle(STD_INPUT_HANDLE));
+    const TKernelHandle output = InheritableCopy(GetStdHandle(STD_OUTPUT_HANDLE));
+    const TKernelHandle error = InheritableCopy(GetStdHandle(STD_ERROR_HANDLE));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    const bool handsOn = input || output || error;
+    if (handsOn) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = input.Get();
+        startup.hStdOutput = output.Get();
+        startup.hStdError = error.Get();
+    }
+    std::wstring commandLine = CommandLineOf(start);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(start.FileName.c_str(), commandLine.data(), nullptr, nullptr, handsOn ? TRUE : FALSE, 0,
+                        nullptr, start.Directory.empty() ? nullptr : start.Directory.c_str(), &startup, &info))
+        return std::nullopt;
+    const TKernelHandle process(info.hProcess);
+    const TKernelHandle thread(info.hThread);
+    WaitForSingleObject(process.Get(), INFINITE);
+    DWORD code = 1;
+    if (!GetExitCodeProcess(process.Get(), &code))
+        return std::nullopt;
+    return code;
+}
+
+void StartWithoutWindow(const TProcessStart& start)
+{
+    std::wstring commandLine = CommandLineOf(start);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    // A console of its own: the console this process may have attached to belongs to its caller,
+    // who is to see nothing of this program, nor wait for it.
+    if (!CreateProcessW(start.FileName.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        start.Directory.empty() ? nullptr : start.Directory.c_str(), &startup, &info))
+        return;
+    const TKernelHandle process(info.hProcess);
+    const TKernelHandle thread(info.hThread);
+}
+
 } // namespace
 
 TProcessSeam DefaultProcessSeam()
@@ -69,6 +134,8 @@ TProcessSeam DefaultProcessSeam()
         ShellExecuteW(nullptr, launch.Verb.c_str(), launch.FileName.c_str(), launch.Parameters.c_str(),
                       launch.Directory.c_str(), launch.ShowCommand);
     };
+    seam.RunAndWait = [](const TProcessStart& start) { return RunInOurPlace(start); };
+    seam.StartDetached = [](const TProcessStart& start) { StartWithoutWindow(start); };
     seam.IsUserAnAdmin = [] { return ::IsUserAnAdmin() != FALSE; };
     seam.ParentProcessName = [] { return ReadParentProcessName(); };
     seam.AttachParentConsole = [] { ::AttachConsole(ATTACH_PARENT_PROCESS); };
@@ -94,6 +161,8 @@ TProcessSeamScope::TProcessSeamScope(TProcessSeam Seam) : FPrevious(CurrentSeam(
 {
     KeepIfEmpty(Seam.EndProcess, FPrevious.EndProcess);
     KeepIfEmpty(Seam.ShellLaunch, FPrevious.ShellLaunch);
+    KeepIfEmpty(Seam.RunAndWait, FPrevious.RunAndWait);
+    KeepIfEmpty(Seam.StartDetached, FPrevious.StartDetached);
     KeepIfEmpty(Seam.IsUserAnAdmin, FPrevious.IsUserAnAdmin);
     KeepIfEmpty(Seam.ParentProcessName, FPrevious.ParentProcessName);
     KeepIfEmpty(Seam.AttachParentConsole, FPrevious.AttachParentConsole);
@@ -125,24 +194,33 @@ void Pause(DWORD Milliseconds)
 
 // ---- sysconsole -------------------------------------------------------------------------------
 
-std::optional<DWORD> ReadParentProcessId()
+std::optional<DWORD> ReadParentProcessId(DWORD ProcessId)
 {
     TFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot)
         return std::nullopt;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    const DWORD self = GetCurrentProcessId();
     for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
-        if (entry.th32ProcessID == self)
+        if (entry.th32ProcessID == ProcessId)
             return entry.th32ParentProcessID;
     }
     return std::nullopt;
 }
 
+DWORD CallerOf()
+{
+    return CallerProcess != 0 ? CallerProcess : GetCurrentProcessId();
+}
+
+void SetCallerOf(DWORD ProcessId)
+{
+    CallerProcess = ProcessId;
+}
+
 std::wstring ReadParentProcessName()
 {
-    const std::optional<DWORD> parentId = ReadParentProcessId();
+    const std::optional<DWORD> parentId = ReadParentProcessId(CallerOf());
     if (!parentId)
         return {};
     TKernelHandle parent(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, *parentId));

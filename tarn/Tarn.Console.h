@@ -27,11 +27,26 @@ struct TShellLaunch {
     int ShowCommand = SW_SHOWNORMAL;
 };
 
+// One program started directly rather than through the shell: the file, the parameters that follow
+// its quoted path on the command line, and the working folder.
+struct TProcessStart {
+    std::wstring FileName;
+    std::wstring Parameters;
+    std::wstring Directory;
+};
+
 struct TProcessSeam {
     // Ends the process with the exit code. The default never returns; a replacement must not return
     // either (tests throw), because callers go on as if the process had ended.
     std::function<void(UINT ExitCode)> EndProcess;
     std::function<void(const TShellLaunch& Launch)> ShellLaunch;
+    // Starts a program that answers this process's caller in its place: it inherits the standard
+    // handles (a console, a file or a pipe) and may attach to this process's console. Waits until it
+    // has ended and returns its exit code; none when it cannot be started.
+    std::function<std::optional<DWORD>(const TProcessStart& Start)> RunAndWait;
+    // Starts a console program with a console of its own that has no window, inheriting nothing, and
+    // does not wait for it.
+    std::function<void(const TProcessStart& Start)> StartDetached;
     std::function<bool()> IsUserAnAdmin;
     // Full path of the parent process's executable, or empty.
     std::function<std::wstring()> ParentProcessName;
@@ -90,11 +105,16 @@ public:
     static bool Connected();
 };
 
-// The parent's identifier from this process's entry in a process snapshot; none when the snapshot
-// cannot be taken or holds no such entry. (The identifier may since have been given to another
-// process: whoever opens it checks what it is.)
-std::optional<DWORD> ReadParentProcessId();
-// The real parent-process lookup: the snapshot entry of this process, its parent's main module.
+// The parent's identifier from the entry of ProcessId (this process by default) in a process
+// snapshot; none when the snapshot cannot be taken or holds no such entry. (The identifier may since
+// have been given to another process: whoever opens it checks what it is.)
+std::optional<DWORD> ReadParentProcessId(DWORD ProcessId = GetCurrentProcessId());
+// The process whose parent is this program's caller. This process, unless it runs in the place of
+// a process that waits for it and hands on what it prints (SetCallerOf with that process): the shell
+// that started that one is then the caller, as if it had started this process itself.
+DWORD CallerOf();
+void SetCallerOf(DWORD ProcessId);
+// The real parent-process lookup: the snapshot entry of CallerOf, its parent's main module.
 std::wstring ReadParentProcessName();
 // The real console write: the inherited standard output when there is one (a pipe, a file or the
 // console), else the console attached to.

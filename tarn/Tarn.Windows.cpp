@@ -176,6 +176,14 @@ std::unique_ptr<Cl::Imaging::TIcon> TProcess::GetIcon() const
     return icon;
 }
 
+ULONGLONG ProcessCreationTime(HANDLE Process)
+{
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(Process, &created, &exited, &kernel, &user))
+        return 0;
+    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
 TProcessList GetProcessList()
 {
     TProcessList list;
@@ -202,6 +210,7 @@ TProcessList GetProcessList()
         if (length > 0)
             process.FileName.assign(path, length);
         process.Command = ReadCommandLine(handle.Get());
+        process.CreationTime = ProcessCreationTime(handle.Get());
     }
     return list;
 }

@@ -21,6 +21,9 @@ struct TProcess {
     int Threads = 0;
     int Priority = 0;
     int Flags = 0;
+    // When the process started (a FILETIME's 100 ns units); 0 when the process cannot be opened. With
+    // PID it tells a process apart from a later one that was given the same identifier.
+    ULONGLONG CreationTime = 0;
 
     // Asks the process to end. Returns at once; nothing is waited for and failures are silent.
     void CloseProcess() const;
@@ -31,6 +34,9 @@ struct TProcess {
 };
 
 using TProcessList = std::vector<TProcess>;
+
+// When the process behind Process started, as TProcess::CreationTime has it; 0 when it cannot be read.
+ULONGLONG ProcessCreationTime(HANDLE Process);
 
 // Every process at the moment of the call, in snapshot order. Empty when no snapshot can be taken.
 TProcessList GetProcessList();

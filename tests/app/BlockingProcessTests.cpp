@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace App;
 
 namespace {
@@ -118,4 +120,56 @@ TEST_F(BlockingProcess, WithoutTheInstalledExecutableNothingBlocks)
     EXPECT_FALSE(FindBlockingProcess());
     AppInfo.ExeLocation = L"";
     EXPECT_FALSE(FindBlockingProcess());
+}
+
+// The record of a process that has ended, whose identifier now belongs to another process: only the
+// identifier, the image name and the creation time together tell them apart.
+TEST_F(BlockingProcess, AStaleRecordIsNoLongerTheProcessFound)
+{
+    const HANDLE process = Start(Name);
+    ASSERT_NE(process, nullptr);
+    ASSERT_TRUE(FindBlockingProcess());
+    const Tarn::Windows::TProcess found = App::BlockingProcess;
+    EXPECT_NE(found.CreationTime, 0u);
+    EXPECT_TRUE(IsStillRunning(found));
+
+    Tarn::Windows::TProcess later = found;
+    later.CreationTime += 1;
+    EXPECT_FALSE(IsStillRunning(later)) << "another process under the same identifier";
+    Tarn::Windows::TProcess renamed = found;
+    renamed.Module = L"other.exe";
+    EXPECT_FALSE(IsStillRunning(renamed));
+
+    TerminateProcess(process, 0);
+    WaitForSingleObject(process, 5000);
+    EXPECT_FALSE(IsStillRunning(found)) << "ended";
+}
+
+TEST_F(BlockingProcess, TerminateAllAfterTheApplicationEndedSparesTheProcessWithItsId)
+{
+    // Another program lives under the identifier that the application had when it was found.
+    const HANDLE other = Start(L"other" + std::to_wstring(GetCurrentProcessId()) + L".exe");
+    ASSERT_NE(other, nullptr);
+    const auto processes = Tarn::Windows::GetProcessList();
+    const auto entry = std::find_if(processes.begin(), processes.end(),
+                                    [&](const Tarn::Windows::TProcess& p) { return p.PID == FIds[0]; });
+    ASSERT_NE(entry, processes.end());
+    App::BlockingProcess = *entry;
+    App::BlockingProcess.Module = Name;
+    App::BlockingProcess.CreationTime = entry->CreationTime - 10'000'000; // a second earlier
+
+    std::vector<std::wstring> killed;
+    const auto previous = Tarn::Windows::SetTaskkillLauncher(
+        [&](const std::wstring&, const std::wstring& parameters) { killed.push_back(parameters); });
+    TerminateBlockingProcess();
+    EXPECT_TRUE(killed.empty()) << "the application runs no more: nothing to end";
+
+    // With the application running again elsewhere, it is found anew and that one is ended.
+    const HANDLE application = Start(Name);
+    ASSERT_NE(application, nullptr);
+    TerminateBlockingProcess();
+    Tarn::Windows::SetTaskkillLauncher(previous);
+    EXPECT_EQ(killed, std::vector<std::wstring>{Tarn::Windows::TaskkillParameters(FIds[1], true)});
+    EXPECT_EQ(App::BlockingProcess.PID, FIds[1]);
+    EXPECT_EQ(WaitForSingleObject(other, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the other program lives";
 }

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 using namespace App;
 using Tarn::Console::sysconsole;
@@ -199,4 +201,33 @@ TEST_F(SilentUninstall, StepsOutsideOneToThreeDoNothing)
     EXPECT_TRUE(RecordExists());
     EXPECT_FALSE(UninstallError);
     EXPECT_FALSE(UninstallSuccess);
+}
+
+// Whatever a step throws, the standard library's errors among them, fails the uninstall; the other
+// steps still run.
+TEST_F(SilentUninstall, AStepThrowingAnyErrorFailsTheUninstall)
+{
+    const TStepWork real = SetStepWork({});
+    for (int failing = 1; failing <= 3; ++failing) {
+        SetUp();
+        SetStepWork([&](int Step) {
+            if (Step != failing) {
+                real(Step);
+                return;
+            }
+            if (Step == 1)
+                throw std::runtime_error("no shell");
+            if (Step == 2)
+                throw std::bad_alloc();
+            throw 42;
+        });
+        TLines lines;
+        const std::optional<UINT> code = RunSilent({L"-silent"}, lines);
+        SetStepWork({});
+        EXPECT_EQ(code, 1u) << "step " << failing;
+        EXPECT_EQ(lines, Failed) << "step " << failing;
+        EXPECT_TRUE(UninstallError);
+        EXPECT_FALSE(UninstallSuccess);
+        EXPECT_EQ(RecordExists(), failing == 3) << "step " << failing;
+    }
 }

@@ -62,6 +62,7 @@ protected:
         UninstallSuccess = false;
         Closing = false;
         ExitCode = 0;
+        SelfDeletionStarted = false;
     }
 };
 
@@ -287,7 +288,6 @@ TEST_F(StartUp, RelocatesIntoANewFolderOfItsOwnInTheTemporaryFolder)
 {
     Scratch::TFolder install(L"Quills Ondaline relocation");
     const std::wstring executable = install.Path() + L"\\uninstaller.exe";
-    Scratch::WriteFile(executable, "the uninstaller itself");
     const TTempScope temp;
     const std::wstring oldCopy = temp.Path() + L"\\uninstaller_temp.exe";
     Scratch::WriteFile(oldCopy, "a copy of the time before copies had folders");
@@ -296,29 +296,135 @@ TEST_F(StartUp, RelocatesIntoANewFolderOfItsOwnInTheTemporaryFolder)
     std::wstring installPath = install.Path();
     CharUpperBuffW(installPath.data(), static_cast<DWORD>(installPath.size()));
     AppInfo.InstallPath = installPath;
+    const struct {
+        std::optional<DWORD> copyExit; // none: the copy cannot be started
+        std::optional<UINT> exit;      // none: start-up reports an error
+        bool imageBack;
+    } cases[] = {{0, 0u, false}, {1, 1u, true}, {3, 3u, true}, {std::nullopt, std::nullopt, true}};
     std::vector<std::wstring> folders;
-    for (int run = 0; run < 2; ++run) {
-        TProcessSeamRecorder seam(L"", {L"/silent", L"-r", L"C:\\a b\\r.txt"}, true, executable);
-        EXPECT_EQ(ExitOf(RelocateToTemp), 0u);
-
-        ASSERT_EQ(seam.Launches.size(), 1u);
-        const std::wstring target = seam.Launches[0].FileName;
+    for (const auto& c : cases) {
+        Scratch::WriteFile(executable, "the uninstaller itself");
+        {
+            TProcessSeamRecorder detach(L"", {});
+            if (sysconsole::Connected())
+                sysconsole::Disconnect();
+        }
+        TProcessSeamRecorder seam(Cmd, {L"/silent", L"-r", L"C:\\a b\\r.txt"}, true, executable);
+        seam.RunExitCode = c.copyExit;
+        bool checkedWhileRunning = false;
+        seam.WhileRunning = [&](const Tarn::Console::TProcessStart& start) {
+            const std::wstring folder = Cl::SysUtils::ExtractFileDir(start.FileName);
+            EXPECT_FALSE(Scratch::Exists(executable)) << "the image has left the installation folder";
+            EXPECT_EQ(Content(folder + L"\\uninstaller_first.exe"), "the uninstaller itself");
+            EXPECT_EQ(Content(start.FileName), "the uninstaller itself");
+            EXPECT_EQ(Scratch::Environment(WaitingParentVariable), std::to_wstring(GetCurrentProcessId()));
+            EXPECT_EQ(seam.Attaches, 1) << "attached to the caller's console for the copy to find";
+            checkedWhileRunning = true;
+        };
+        std::optional<UINT> exit;
+        try {
+            exit = ExitOf(RelocateToTemp);
+        } catch (const Cl::SysUtils::EInOutError&) {
+            exit = std::nullopt;
+        }
+        EXPECT_EQ(exit, c.exit);
+        EXPECT_TRUE(checkedWhileRunning);
+        ASSERT_EQ(seam.Runs.size(), 1u);
+        EXPECT_TRUE(seam.Launches.empty());
+        EXPECT_TRUE(seam.Sleeps.empty()) << "it waits for the copy, not for a fixed time";
+        const std::wstring target = seam.Runs[0].FileName;
         const std::wstring folder = Cl::SysUtils::ExtractFileDir(target);
         EXPECT_EQ(Cl::SysUtils::ExtractFileName(target), L"uninstaller_temp.exe");
         EXPECT_TRUE(App::SameText(Cl::SysUtils::ExtractFileDir(folder), temp.Path())) << Utf8FromWide(target);
         EXPECT_TRUE(IsTempCopyFolderName(Cl::SysUtils::ExtractFileName(folder))) << Utf8FromWide(target);
-        EXPECT_EQ(seam.Launches[0].Verb, L"open");
-        EXPECT_EQ(seam.Launches[0].Parameters, L"-auto-delete -silent -r \"C:\\a b\\r.txt\"");
-        EXPECT_EQ(seam.Launches[0].Directory, folder) << "the copy works in its own folder";
-        EXPECT_EQ(seam.Launches[0].ShowCommand, SW_SHOWNORMAL);
-        EXPECT_EQ(seam.Sleeps, std::vector<DWORD>{500});
-        EXPECT_EQ(Content(target), "the uninstaller itself");
+        EXPECT_EQ(seam.Runs[0].Parameters, L"-auto-delete -silent -r \"C:\\a b\\r.txt\"");
+        EXPECT_EQ(seam.Runs[0].Directory, folder) << "the copy works in its own folder";
+        EXPECT_EQ(Scratch::Environment(WaitingParentVariable), L"") << "nothing else takes it for its own";
+        EXPECT_EQ(Scratch::Exists(executable), c.imageBack)
+            << "only a successful uninstall keeps the uninstaller from its folder";
+        EXPECT_EQ(Scratch::Exists(folder + L"\\uninstaller_first.exe"), !c.imageBack);
         EXPECT_FALSE(Scratch::Exists(oldCopy)) << "what an earlier run left goes";
         folders.push_back(folder);
     }
-    EXPECT_NE(folders[0], folders[1]) << "every run makes a folder of a new name";
-    EXPECT_FALSE(Scratch::Exists(folders[0])) << "the second run removed the first copy's folder, a leftover now";
-    EXPECT_TRUE(Scratch::Exists(folders[1] + L"\\uninstaller_temp.exe"));
+    for (size_t i = 0; i + 1 < folders.size(); ++i) {
+        EXPECT_NE(folders[i], folders[i + 1]) << "every run makes a folder of a new name";
+        EXPECT_FALSE(Scratch::Exists(folders[i])) << "the next run removed this one, a leftover by then";
+    }
+}
+
+// Where the image cannot be moved (an installation folder on another volume than the temporary
+// folder; here a handle that shares no deletion), the copy goes on alone, as it did before.
+TEST_F(StartUp, AnImageThatCannotMoveStartsTheCopyAndEnds)
+{
+    Scratch::TFolder install(L"Quills Ondaline relocation pinned");
+    const std::wstring executable = install.Path() + L"\\uninstaller.exe";
+    Scratch::WriteFile(executable, "the uninstaller itself");
+    const TTempScope temp;
+    AppInfo.InstallPath = install.Path();
+    const HANDLE pin =
+        CreateFileW(executable.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(pin, INVALID_HANDLE_VALUE);
+    {
+        TProcessSeamRecorder seam(Cmd, {L"-silent"}, true, executable);
+        EXPECT_EQ(ExitOf(RelocateToTemp), 0u);
+        EXPECT_TRUE(seam.Runs.empty());
+        ASSERT_EQ(seam.Launches.size(), 1u);
+        EXPECT_EQ(Cl::SysUtils::ExtractFileName(seam.Launches[0].FileName), L"uninstaller_temp.exe");
+        EXPECT_EQ(seam.Launches[0].Verb, L"open");
+        EXPECT_EQ(seam.Launches[0].Parameters, L"-auto-delete -silent");
+        EXPECT_EQ(seam.Launches[0].Directory, Cl::SysUtils::ExtractFileDir(seam.Launches[0].FileName));
+        EXPECT_EQ(seam.Launches[0].ShowCommand, SW_SHOWNORMAL);
+        EXPECT_EQ(seam.Sleeps, std::vector<DWORD>{500});
+    }
+    CloseHandle(pin);
+    EXPECT_TRUE(Scratch::Exists(executable));
+}
+
+// The relocated copy answers the caller of the uninstaller that waits for it, and only of that one.
+TEST_F(StartUp, TheCopyAdoptsOnlyTheParentThatWaitsForIt)
+{
+    const struct {
+        const wchar_t* value;
+        std::optional<DWORD> parent;
+        std::optional<DWORD> waiting;
+    } cases[] = {
+        {L"4242", 4242, 4242},          {L"4242", 4243, std::nullopt},        {L"4242", std::nullopt, std::nullopt},
+        {L"0", 0, std::nullopt},        {L"42x", 42, std::nullopt},           {L"", 0, std::nullopt},
+        {L"-4242", 4242, std::nullopt}, {L"99999999999", 4242, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WaitingParentOf(c.value, c.parent), c.waiting) << Utf8FromWide(c.value);
+
+    // Nothing started afterwards finds the variable, whatever it held.
+    SetEnvironmentVariableW(WaitingParentVariable, L"1");
+    AdoptWaitingCaller();
+    EXPECT_EQ(Scratch::Environment(WaitingParentVariable), L"");
+    EXPECT_FALSE(RunsForWaitingParent) << "not this process's parent";
+}
+
+// Answering for another process, the console lines go to that one's caller: its parent.
+TEST_F(StartUp, TheCallerOfTheProcessSpokenForIsItsParent)
+{
+    wchar_t system[MAX_PATH + 1] = {};
+    GetSystemDirectoryW(system, MAX_PATH + 1);
+    const std::wstring program = std::wstring(system) + L"\\timeout.exe";
+    std::wstring command = L"\"" + program + L"\" /t 30";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                               nullptr, &startup, &info));
+    CloseHandle(info.hThread);
+    Tarn::Console::SetCallerOf(info.dwProcessId);
+    EXPECT_EQ(Tarn::Console::CallerOf(), info.dwProcessId);
+    const std::wstring caller = Tarn::Console::ReadParentProcessName();
+    Tarn::Console::SetCallerOf(0);
+    TerminateProcess(info.hProcess, 0);
+    CloseHandle(info.hProcess);
+    wchar_t self[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
+    EXPECT_TRUE(App::SameText(caller, self)) << Utf8FromWide(caller);
+    EXPECT_EQ(Tarn::Console::CallerOf(), GetCurrentProcessId());
 }
 
 TEST_F(StartUp, StaysWhenRunningFromAnotherFolder)
@@ -335,9 +441,8 @@ TEST_F(StartUp, FinishingSetsTheExitCodeAndStartsTheSelfDeletion)
 {
     wchar_t system[MAX_PATH + 1] = {};
     GetSystemDirectoryW(system, MAX_PATH + 1);
-    wchar_t windows[MAX_PATH + 1] = {};
-    GetWindowsDirectoryW(windows, MAX_PATH + 1);
-    const std::wstring path = L"C:\\users\\me\\Temp\\uninstaller_temp.exe";
+    const std::wstring folder = L"C:\\users\\me\\Temp\\uninstaller_temp.00112233445566778899aabbccddeeff";
+    const std::wstring path = folder + L"\\uninstaller_temp.exe";
 
     for (const bool success : {true, false}) {
         SetUp();
@@ -347,63 +452,46 @@ TEST_F(StartUp, FinishingSetsTheExitCodeAndStartsTheSelfDeletion)
         EXPECT_EQ(ExitOf(FinishUninstaller), success ? 0u : 1u);
         EXPECT_TRUE(Closing);
         EXPECT_EQ(ExitCode, success ? 0 : 1);
-        ASSERT_EQ(seam.Launches.size(), 1u);
-        EXPECT_EQ(seam.Launches[0].Verb, L"open");
-        EXPECT_TRUE(_wcsicmp(seam.Launches[0].FileName.c_str(), (std::wstring(system) + L"\\cmd.exe").c_str()) == 0)
-            << Utf8FromWide(seam.Launches[0].FileName);
-        EXPECT_EQ(seam.Launches[0].Parameters, L"/c \"timeout /t 3 && del \"" + path + L"\"\"");
-        EXPECT_TRUE(_wcsicmp(seam.Launches[0].Directory.c_str(), windows) == 0)
-            << Utf8FromWide(seam.Launches[0].Directory);
-        EXPECT_EQ(seam.Launches[0].ShowCommand, SW_HIDE);
+        EXPECT_TRUE(seam.Launches.empty());
+        ASSERT_EQ(seam.Detached.size(), 1u);
+        EXPECT_TRUE(_wcsicmp(seam.Detached[0].FileName.c_str(), (std::wstring(system) + L"\\cmd.exe").c_str()) == 0)
+            << Utf8FromWide(seam.Detached[0].FileName);
+        const std::optional<TSelfDeletion> expected = SelfDeletionCommand(path, system);
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(seam.Detached[0].Parameters, expected->Parameters);
+        EXPECT_EQ(seam.Detached[0].Directory, L"C:\\users\\me\\Temp\\");
     }
 }
 
-TEST_F(StartUp, FinishingInTheCopysOwnFolderRemovesTheFolderToo)
-{
-    const TTempScope temp;
-    const std::wstring folder = temp.Path() + L"\\uninstaller_temp.00112233445566778899aabbccddeeff";
-    const std::wstring copy = folder + L"\\uninstaller_temp.exe";
-    const struct {
-        std::wstring executable;
-        std::wstring parameters;
-    } cases[] = {
-        {copy, L"/c \"timeout /t 3 && del \"" + copy + L"\" && rd \"" + folder + L"\"\""},
-        // Only a copy directly in a folder of the copies' name has a folder to remove; wherever that
-        // folder is, rd removes it only when it is empty.
-        {folder + L"\\uninstaller.exe", L"/c \"timeout /t 3 && del \"" + folder + L"\\uninstaller.exe\"\""},
-        {temp.Path() + L"\\other\\uninstaller_temp.exe",
-         L"/c \"timeout /t 3 && del \"" + temp.Path() + L"\\other\\uninstaller_temp.exe\"\""},
-        {L"C:\\Elsewhere\\uninstaller_temp.00112233445566778899aabbccddeeff\\uninstaller_temp.exe",
-         L"/c \"timeout /t 3 && del "
-         L"\"C:\\Elsewhere\\uninstaller_temp.00112233445566778899aabbccddeeff\\uninstaller_temp.exe\" && rd "
-         L"\"C:\\Elsewhere\\uninstaller_temp.00112233445566778899aabbccddeeff\"\""},
-        {temp.Path() + L"\\uninstaller_temp.0011\\uninstaller_temp.exe",
-         L"/c \"timeout /t 3 && del \"" + temp.Path() + L"\\uninstaller_temp.0011\\uninstaller_temp.exe\"\""},
-    };
-    for (const auto& c : cases) {
-        SetUp();
-        AutoDelete = true;
-        TProcessSeamRecorder seam(Cmd, {}, true, c.executable);
-        EXPECT_EQ(ExitOf(FinishUninstaller), 1u);
-        ASSERT_EQ(seam.Launches.size(), 1u);
-        EXPECT_EQ(seam.Launches[0].Parameters, c.parameters);
-    }
-}
-
-TEST_F(StartUp, FinishingWithoutAutoDeleteOrWithAnUnsafePathDeletesNothing)
+TEST_F(StartUp, TheSelfDeletionStartsOnceAndOnlyWithAutoDelete)
 {
     {
-        TProcessSeamRecorder seam(Cmd, {}, true, L"C:\\users\\me\\Temp\\uninstaller_temp.exe");
+        TProcessSeamRecorder seam(Cmd, {}, true, L"C:\\users\\me\\Temp\\uninstaller.exe");
         UninstallSuccess = true;
         EXPECT_EQ(ExitOf(FinishUninstaller), 0u);
-        EXPECT_TRUE(seam.Launches.empty());
+        StartSelfDeletion();
+        EXPECT_TRUE(seam.Detached.empty());
     }
     SetUp();
     {
         AutoDelete = true;
-        TProcessSeamRecorder seam(Cmd, {}, true, L"C:\\users\\me\\a&b\\uninstaller_temp.exe");
+        TProcessSeamRecorder seam(Cmd, {}, true, L"C:\\users\\me\\a&b %x% !y!\\uninstaller.exe");
         EXPECT_EQ(ExitOf(FinishUninstaller), 1u);
-        EXPECT_TRUE(seam.Launches.empty());
+        StartSelfDeletion();
+        EXPECT_EQ(HaltExitCode(), 1u);
+        ASSERT_EQ(seam.Detached.size(), 1u) << "a folder of any name, started once";
+        EXPECT_EQ(seam.Detached[0].Directory, L"C:\\users\\me\\a&b %x% !y!\\");
+    }
+}
+
+TEST_F(StartUp, HaltEndsSuccessfullyOnlyAfterASuccessfulUninstall)
+{
+    for (const bool success : {false, true}) {
+        SetUp();
+        UninstallSuccess = success;
+        TProcessSeamRecorder seam(Cmd, {});
+        EXPECT_EQ(HaltExitCode(), success ? 0u : 1u);
+        EXPECT_TRUE(seam.Detached.empty()) << "nothing to delete without auto-delete";
     }
 }
 

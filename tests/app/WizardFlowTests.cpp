@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 using namespace WizardHost;
@@ -383,4 +384,107 @@ TEST_F(WizardFlow, APageAskedForWhileAnotherSlidesInFollowsOnceThatOneIsInPlace)
     ExpectOnlyPageShown(Pages::Error);
     EXPECT_EQ(Window()->PageControl(Pages::Error)->Width(),
               Named<Lumo::Layouts::FXLayout>(L"Panels_Container")->Width());
+}
+
+// -keep-app-data (the switch clears RemoveProgramData) keeps the data folder whichever page the
+// window opens on: the box shows the switch's choice from the start, and the Uninstall page takes it.
+TEST_F(WizardFlow, KeepAppDataIsHonouredWhicheverPageComesFirst)
+{
+    for (const bool throughProcesses : {false, true}) {
+        SCOPED_TRACE(throughProcesses ? "through the Processes page" : "straight to the Uninstall page");
+        Wizard.reset();
+        Scratch::WriteFile(Installation.Install + L"Ondaline.exe");
+        Scratch::WriteFile(Installation.Data + L"\\settings\\user.json");
+        ResetProcessState();
+        Installation.FillAppInfo();
+        App::AppInfo.RemoveProgramData = false;
+        App::AutoClose = true;
+        Cl::Handles::TKernelHandle application;
+        if (throughProcesses) {
+            application = StartStandInApplication(Installation.Install);
+            ASSERT_TRUE(application.Valid());
+        }
+        Open(Pages::Uninstall);
+        EXPECT_FALSE(Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData")->Checked());
+        if (throughProcesses) {
+            ASSERT_TRUE(RunUntilPage(Pages::Processes));
+            TerminateProcess(application.Get(), 0);
+            WaitForSingleObject(application.Get(), 5000);
+            ClickUntil(Window()->NextButton(), [&] { return App::CurrentPage != Pages::Processes; });
+        }
+        ASSERT_TRUE(Wizard->PumpUntil([&] { return App::Closing; }, 20000));
+        EXPECT_EQ(App::ExitCode, 0);
+        EXPECT_FALSE(App::AppInfo.RemoveProgramData);
+        EXPECT_TRUE(Scratch::Exists(Installation.Data + L"\\settings\\user.json"));
+        EXPECT_FALSE(Scratch::Exists(Installation.Install));
+        EXPECT_FALSE(Installation.RecordExists());
+    }
+}
+
+// A step that fails with an error of the standard library (not the class library's own) fails the
+// uninstall all the same.
+TEST_F(WizardFlow, AStepThrowingAStandardErrorShowsTheErrorPageAndEndsWithOne)
+{
+    const App::TStepWork real = App::SetStepWork({});
+    App::SetStepWork([real](int Step) {
+        if (Step == 1)
+            throw std::runtime_error("the shell is gone");
+        real(Step);
+    });
+    Open(Pages::Uninstall);
+    const bool errorPage = RunUntilPage(Pages::Error);
+    App::SetStepWork({});
+    ASSERT_TRUE(errorPage);
+    EXPECT_TRUE(App::UninstallError);
+    EXPECT_FALSE(App::UninstallSuccess);
+    ClickOn(Window()->NextButton());
+    ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->Visible(); }));
+    EXPECT_EQ(App::ExitCode, 1);
+}
+
+// Enter presses the Next button as a dialog's default button, wherever the focus is, except on
+// another button, which takes Enter itself.
+TEST_F(WizardFlow, EnterPressesNextUnlessTheFocusIsOnAnotherButton)
+{
+    Cl::Handles::TKernelHandle application = StartStandInApplication(Installation.Install);
+    ASSERT_TRUE(application.Valid());
+    // Enter on Control: a key lost on the way (other tests share the display) goes again, three
+    // times at most, while the window has not answered it.
+    auto enterOn = [&](Cl::Controls::TWinControl* Control, const std::function<bool()>& Answered, DWORD EachMs) {
+        for (int attempt = 0; attempt < 3 && !Answered(); ++attempt) {
+            SyntheticInput::BringToForeground(Window()->Handle());
+            Window()->SetActiveControl(Control);
+            Wizard->Serve(100);
+            SyntheticInput::PressKey(VK_RETURN);
+            Wizard->PumpUntil(Answered, EachMs);
+        }
+        return Answered();
+    };
+    Open();
+    ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
+    auto* option = Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData");
+    ASSERT_TRUE(enterOn(
+        option, [] { return App::CurrentPage != Pages::Welcome; }, 4000))
+        << "Enter on the check box";
+    ASSERT_TRUE(RunUntilPage(Pages::Processes, 15000));
+    EXPECT_TRUE(option->Checked()) << "Enter presses Next; it does not tick the box";
+
+    auto* terminate = Named<Lumo::Button::FXButton>(L"Navigation_Terminate");
+    EXPECT_TRUE(enterOn(
+        terminate, [&] { return WaitForSingleObject(application.Get(), 0) == WAIT_OBJECT_0; }, 10000))
+        << "Enter on \"Terminate All\" presses that button";
+    EXPECT_EQ(App::CurrentPage, Pages::Processes);
+
+    ASSERT_TRUE(enterOn(
+        Named<Lumo::TextBox::FXTextBox>(L"FXTextBox10"), [] { return App::CurrentPage != Pages::Processes; }, 4000))
+        << "Enter on the Processes page's text";
+    ASSERT_TRUE(RunUntilPage(Pages::Success, 20000));
+    EXPECT_TRUE(FocusIsOn(Window(), Pages::Success)) << FocusName();
+    auto* text = dynamic_cast<Cl::Controls::TWinControl*>(Window()->ActiveControl());
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(enterOn(
+        text, [&] { return !Window()->Visible(); }, 4000))
+        << "Enter on the Success page closes";
+    EXPECT_EQ(App::ExitCode, 0);
+    EXPECT_TRUE(Installation.AllGone());
 }

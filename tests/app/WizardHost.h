@@ -54,6 +54,7 @@ inline void ResetProcessState()
     App::UninstallSuccess = false;
     App::Closing = false;
     App::ExitCode = 0;
+    App::SelfDeletionStarted = false;
     App::BlockingProcess = {};
 }
 

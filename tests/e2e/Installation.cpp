@@ -461,6 +461,7 @@ bool WaitForUninstallers(double seconds)
         const std::wstring module = Cl::SysUtils::AnsiLowerCase(process.Module);
         const std::wstring command = Cl::SysUtils::AnsiLowerCase(process.Command);
         return module == L"uninstaller.exe" || module == L"uninstaller_temp.exe" ||
+               module == L"uninstaller_first.exe" ||
                (module == L"cmd.exe" && command.find(L"uninstaller") != std::wstring::npos &&
                 command.find(L"del ") != std::wstring::npos);
     };

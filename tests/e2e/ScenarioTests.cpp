@@ -26,6 +26,54 @@ const TLines Help = {"Avalabile Parameters:",
                      "-r <filename> -> Load installer report",
                      ""};
 
+// A copy of the uninstaller where the uninstall record points: in the installation folder Folder
+// (with a trailing backslash).
+std::wstring UninstallerInside(const std::wstring& Folder)
+{
+    const std::wstring inside = Folder + L"uninstaller.exe";
+    EXPECT_TRUE(CopyFileW(UninstallerPath().c_str(), inside.c_str(), FALSE));
+    return inside;
+}
+
+// The lines of a text file as the console's code page wrote them, without their line breaks.
+TLines ReadLines(const std::wstring& Path)
+{
+    TLines lines;
+    Cl::Handles::TFileHandle file(
+        CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
+        return lines;
+    std::string content(65536, '\0');
+    DWORD read = 0;
+    ReadFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &read, nullptr);
+    content.resize(read);
+    for (size_t start = 0; start < content.size();) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string line = content.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool FolderIsEmpty(const std::wstring& Folder)
+{
+    WIN32_FIND_DATAW data;
+    Cl::Handles::TFindHandle find(FindFirstFileW((Folder + L"\\*").c_str(), &data));
+    if (!find)
+        return true;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..")
+            return false;
+    } while (FindNextFileW(find.Get(), &data));
+    return true;
+}
+
 // The uninstaller as the user types it: cmd /c T:\uninstaller.exe <switches>.
 TRun Uninstall(const std::wstring& switches)
 {
@@ -147,30 +195,86 @@ TEST_F(Scenario, ALockedFileStaysWithItsFolderAndTheUninstallSucceeds)
     EXPECT_FALSE(Exists(Where.DataFolder));
 }
 
-TEST_F(Scenario, StartedFromTheInstallationFolderTheTemporaryCopyDoesTheWork)
+// Started where the uninstall record points (as Settings, package managers and deployment tools
+// start it), the uninstaller continues from a copy in the temporary folder, waits for it, and gives
+// its caller what a run from anywhere else gives: the lines, the exit code, and an uninstall that has
+// ended by the time the caller goes on.
+TEST_F(Scenario, FromTheInstallationFolderTheCallerGetsTheWholeUninstall)
 {
     Installation.Seed(TScope::PerUser);
-    const std::wstring folder = TInstallation::InstallFolder(TScope::PerUser);
-    const std::wstring inside = folder + L"uninstaller.exe";
-    ASSERT_TRUE(CopyFileW(UninstallerPath().c_str(), inside.c_str(), FALSE));
+    const std::wstring inside = UninstallerInside(TInstallation::InstallFolder(TScope::PerUser));
 
     const TRun run = RunFromCmd(L"\"\"" + inside + L"\" -silent\"");
     ASSERT_TRUE(run.Finished);
     EXPECT_EQ(run.ExitCode, 0u);
-    EXPECT_TRUE(run.Lines.empty()) << "the copy's parent is no shell, so nobody writes to this console";
-    // The copy lives in a new folder of its own in the temporary folder, no longer beside what
-    // other programs put there.
-    const std::vector<std::wstring> folders = TempCopyFolders();
-    ASSERT_EQ(folders.size(), 1u);
-    EXPECT_TRUE(Exists(folders[0] + L"\\uninstaller_temp.exe"))
-        << "the copy waits three seconds before it deletes itself";
-    EXPECT_FALSE(Exists(Where.OldTempCopy));
-
-    EXPECT_TRUE(WaitFor(30, [] { return TInstallation::Removed(TScope::PerUser); }))
-        << "the copy removes the installation, the first uninstaller's folder included; left:"
+    EXPECT_EQ(run.Lines, Succeeded) << "the copy writes into the caller's console";
+    EXPECT_TRUE(TInstallation::Removed(TScope::PerUser))
+        << "gone, the first uninstaller's folder included, when the caller goes on; left:"
         << TInstallation::Leftovers(TScope::PerUser);
-    EXPECT_TRUE(WaitFor(30, [&] { return !Exists(folders[0]); }))
-        << "the copy deletes itself and then its folder after it has ended";
+    EXPECT_TRUE(WaitFor(70, [] { return TempCopyFolders().empty(); }))
+        << "the copy deletes itself, the first uninstaller's image and their folder";
+    EXPECT_FALSE(Exists(Where.OldTempCopy));
+}
+
+TEST_F(Scenario, FromTheInstallationFolderRedirectedTheLinesGoIntoTheFile)
+{
+    Installation.Seed(TScope::PerUser);
+    const std::wstring inside = UninstallerInside(TInstallation::InstallFolder(TScope::PerUser));
+    const std::wstring output = TempFolder() + L"Quills Ondaline out.txt";
+    DeleteFileW(output.c_str());
+
+    const TRun run = RunFromCmd(L"\"\"" + inside + L"\" -silent > \"" + output + L"\"\"");
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_TRUE(run.Lines.empty()) << "everything went into the file";
+    EXPECT_EQ(ReadLines(output), Succeeded);
+    EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
+    EXPECT_TRUE(WaitFor(70, [] { return TempCopyFolders().empty(); }));
+    DeleteFileW(output.c_str());
+}
+
+// A record whose "InstallLocation" names the user's profile, with the uninstaller in it: the copy
+// refuses the folder, and the caller learns it.
+TEST_F(Scenario, FromTheInstallationFolderAFailureReachesTheCallerAndTheUninstallerStays)
+{
+    const std::wstring profile = KnownFolder(FOLDERID_Profile);
+    Installation.Seed(TScope::PerUser, profile + L"\\");
+    const std::wstring inside = UninstallerInside(profile + L"\\");
+    const std::wstring letter = profile + L"\\notes.txt";
+    WriteFile(letter, "the user's own");
+
+    const TRun run = RunFromCmd(L"\"\"" + inside + L"\" -silent\"");
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 1u);
+    EXPECT_EQ(run.Lines, Failed);
+    EXPECT_TRUE(Exists(letter));
+    EXPECT_TRUE(Exists(profile + L"\\AppData\\Roaming")) << "the profile is intact";
+    EXPECT_TRUE(Exists(inside)) << "a failed uninstall leaves the uninstaller where it was";
+    EXPECT_TRUE(WaitFor(70, [] { return TempCopyFolders().empty(); })) << "nothing of the copy stays";
+    DeleteFileW(letter.c_str());
+    DeleteFileW(inside.c_str());
+}
+
+// The temporary folder's name holds characters cmd would interpret (legal in user names): nothing of
+// the copy stays there all the same.
+TEST_F(Scenario, FromTheInstallationFolderACopyInATemporaryFolderOfAnyNameRemovesItself)
+{
+    Installation.Seed(TScope::PerUser);
+    const std::wstring inside = UninstallerInside(TInstallation::InstallFolder(TScope::PerUser));
+    const std::wstring temp = TempFolder() + L"Quills Ondaline !&^% temp";
+    RemoveTree(temp);
+    CreateDirectoryW(temp.c_str(), nullptr);
+    const std::wstring environment = EnvironmentWith({{L"TEMP", temp}, {L"TMP", temp}});
+
+    const TRun run = RunFromCmd(L"\"\"" + inside + L"\" -silent\"", environment.c_str());
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_EQ(run.Lines, Succeeded);
+    EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
+    EXPECT_TRUE(WaitFor(70, [&] { return FolderIsEmpty(temp); }))
+        << "the copy's folder is left in the temporary folder";
+    EXPECT_TRUE(Exists(temp));
+    RemoveTree(temp);
 }
 
 TEST_F(Scenario, AutoDeleteRemovesTheUninstallerAfterItHasEnded)
@@ -249,10 +353,10 @@ TEST_F(Scenario, AnUnsetAppDataLeavesTheRelativeDataFolderAlone)
     RemoveTree(current);
 }
 
-// The self-deletion command goes through cmd, which expands %...% even inside quotation marks, so a
-// path holding a variable's name would delete another file (or, with quotation marks and "&" in
-// the variable, run other commands). Such a path is not passed: the executable stays.
-TEST_F(Scenario, APathCmdWouldExpandIsNotSelfDeleted)
+// The self-deletion command goes through cmd, which expands %...% even inside quotation marks: a
+// path holding a variable's name must neither delete another file nor keep the uninstaller from
+// deleting itself. The path never reaches cmd's parser.
+TEST_F(Scenario, APathCmdWouldExpandIsSelfDeletedAndNothingElse)
 {
     Installation.Seed(TScope::PerUser);
     const std::wstring folder = TempFolder() + L"Quills Ondaline %QO_PROBE%";
@@ -270,9 +374,9 @@ TEST_F(Scenario, APathCmdWouldExpandIsNotSelfDeleted)
     EXPECT_EQ(run.ExitCode, 0u);
     EXPECT_TRUE(run.Lines.empty()) << "started by no shell, it writes nothing to the output it inherited";
     EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
-    Sleep(6000); // longer than the self-deletion's wait
+    EXPECT_TRUE(WaitFor(30, [&] { return !Exists(copy); }));
     EXPECT_TRUE(Exists(victim));
-    EXPECT_TRUE(Exists(copy));
+    EXPECT_TRUE(Exists(folder)) << "a folder the program did not make stays";
     RemoveTree(folder);
     RemoveTree(victimFolder);
 }

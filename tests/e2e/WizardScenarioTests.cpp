@@ -677,3 +677,80 @@ TEST_P(WizardScreenshots, EveryPage)
 
 INSTANTIATE_TEST_SUITE_P(Theme, WizardScreenshots, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
+
+// Started from the installation folder (as a tool that waits for a double-click uninstall starts
+// it), the uninstaller waits for its copy's window and ends with the window's exit code.
+TEST_F(WizardScenario, FromTheInstallationFolderTheCallerGetsTheWindowsExitCode)
+{
+    Installation.Seed(TScope::PerUser);
+    const std::wstring inside = TInstallation::InstallFolder(TScope::PerUser) + L"uninstaller.exe";
+    ASSERT_TRUE(CopyFileW(UninstallerPath().c_str(), inside.c_str(), FALSE));
+    TWizard wizard(L"", inside);
+    Open(wizard, TPage::Welcome);
+    ASSERT_TRUE(wizard.PressNextUntil(TPage::Uninstall)) << Shot(wizard, "no-uninstall-page");
+    const TUninstallRun run = WatchUninstall(wizard);
+    ASSERT_EQ(run.After, TPage::Success) << Shot(wizard, "after-uninstall");
+    EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
+    EXPECT_EQ(PressClose(wizard), Exited(0));
+    EXPECT_TRUE(WaitFor(70, [] { return TempCopyFolders().empty(); }));
+}
+
+TEST_F(WizardScenario, StartWithAutoCloseAndKeepAppDataKeepsTheDataFolder)
+{
+    for (const bool throughProcesses : {false, true}) {
+        SCOPED_TRACE(throughProcesses ? "through the Processes page" : "straight to the Uninstall page");
+        Installation.Seed(TScope::PerUser);
+        std::optional<TRunningApplication> application;
+        if (throughProcesses) {
+            application.emplace(TInstallation::InstallFolder(TScope::PerUser));
+            ASSERT_TRUE(application->Started());
+        }
+        TWizard wizard(L"-start -auto-close -keep-app-data");
+        ASSERT_TRUE(wizard.Started());
+        ASSERT_NE(wizard.WaitForWindow(), nullptr);
+        if (throughProcesses) {
+            ASSERT_EQ(wizard.WaitForPage(TPage::Processes).Page, TPage::Processes) << Shot(wizard, "first-page");
+            const TWizardLayout& layout = wizard.Layout();
+            ASSERT_TRUE(
+                wizard.ClickUntil(layout.Centre(layout.TerminateButton()), [&] { return !application->Running(); }));
+            ASSERT_TRUE(wizard.PressNextUntil(TPage::Uninstall)) << Shot(wizard, "no-uninstall-page");
+        }
+        EXPECT_EQ(wizard.WaitForExit(), Exited(0));
+        EXPECT_TRUE(TInstallation::Removed(TScope::PerUser, /*dataToo*/ false))
+            << "left:" << TInstallation::Leftovers(TScope::PerUser);
+        for (const std::wstring& file : TInstallation::DataFiles())
+            EXPECT_TRUE(Exists(Where.DataFolder + L"\\" + file)) << Cl::SysUtils::Utf8FromWide(file);
+        ASSERT_TRUE(WaitForUninstallers(60));
+        TInstallation::Clean();
+    }
+}
+
+// By keyboard: the check box cleared with the space bar, then Enter alone on every page.
+TEST_F(WizardScenario, TheWholeUninstallByKeyboardWithEnterOnEveryPage)
+{
+    Installation.Seed(TScope::PerUser);
+    TWizard wizard;
+    Open(wizard, TPage::Welcome);
+    for (int attempt = 0; attempt < 3 && wizard.View().CheckBoxTicked; ++attempt) {
+        // From the description, the first control of the page, Tab reaches the box.
+        wizard.PressKey(VK_TAB);
+        MessagePump::PumpUntil([] { return false; }, 300);
+        wizard.PressKey(VK_SPACE);
+        wizard.WaitForView([](const TWizardView& view) { return !view.CheckBoxTicked; }, 2000);
+    }
+    ASSERT_FALSE(wizard.View().CheckBoxTicked) << Shot(wizard, "box-still-ticked");
+    for (int attempt = 0; attempt < 3 && wizard.View().Page == TPage::Welcome; ++attempt) {
+        wizard.PressKey(VK_RETURN);
+        wizard.WaitForView([](const TWizardView& view) { return view.Page != TPage::Welcome; }, 4000);
+    }
+    const TUninstallRun run = WatchUninstall(wizard);
+    ASSERT_EQ(run.After, TPage::Success) << Shot(wizard, "after-uninstall");
+    for (int attempt = 0; attempt < 3 && wizard.Running(); ++attempt) {
+        wizard.PressKey(VK_RETURN);
+        MessagePump::PumpUntil([&] { return !wizard.Running(); }, 4000);
+    }
+    EXPECT_EQ(wizard.WaitForExit(), Exited(0));
+    EXPECT_TRUE(TInstallation::Removed(TScope::PerUser, /*dataToo*/ false))
+        << "left:" << TInstallation::Leftovers(TScope::PerUser);
+    EXPECT_TRUE(Exists(Where.DataFolder)) << "the box was cleared by keyboard";
+}

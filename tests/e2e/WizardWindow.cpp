@@ -6,6 +6,7 @@
 #include "SyntheticInput.h"
 
 #include "Lumo.Utilities.h"
+#include "Tarn.Windows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,10 +178,15 @@ bool TWizard::Running() const
 
 HWND TWizard::FindWindow() const
 {
+    // Started from the installation folder, the uninstaller waits for its copy, whose window it is.
     struct TSearch {
-        DWORD Process;
+        std::vector<DWORD> Processes;
         HWND Found;
-    } search{FId, nullptr};
+    } search{{FId}, nullptr};
+    for (const Tarn::Windows::TProcess& process : Tarn::Windows::GetProcessList()) {
+        if (static_cast<DWORD>(process.ParentPID) == FId)
+            search.Processes.push_back(static_cast<DWORD>(process.PID));
+    }
     EnumWindows(
         [](HWND window, LPARAM context) -> BOOL {
             auto& s = *reinterpret_cast<TSearch*>(context);
@@ -188,7 +194,8 @@ HWND TWizard::FindWindow() const
             GetWindowThreadProcessId(window, &process);
             RECT client{};
             GetClientRect(window, &client);
-            if (process == s.Process && IsWindowVisible(window) && client.right > 400 &&
+            const bool ours = std::find(s.Processes.begin(), s.Processes.end(), process) != s.Processes.end();
+            if (ours && IsWindowVisible(window) && client.right > 400 &&
                 !(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) {
                 s.Found = window;
                 return FALSE;

@@ -5,6 +5,8 @@
 
 #include "Tarn.Console.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,13 @@ public:
     }
 
     std::vector<Tarn::Console::TShellLaunch> Launches;
+    // Programs run in this process's place and waited for, and programs started without a window.
+    std::vector<Tarn::Console::TProcessStart> Runs;
+    std::vector<Tarn::Console::TProcessStart> Detached;
+    // What a program run and waited for ends with (none: it could not be started), and what the
+    // test looks at while it "runs".
+    std::optional<DWORD> RunExitCode = 0;
+    std::function<void(const Tarn::Console::TProcessStart&)> WhileRunning;
     std::vector<std::wstring> Lines;
     std::vector<std::wstring> Messages; // title, a line break, text
     std::vector<DWORD> Sleeps;
@@ -37,6 +46,13 @@ private:
         Tarn::Console::TProcessSeam seam;
         seam.EndProcess = [](UINT code) { throw TProcessEnded{code}; };
         seam.ShellLaunch = [this](const Tarn::Console::TShellLaunch& launch) { Launches.push_back(launch); };
+        seam.RunAndWait = [this](const Tarn::Console::TProcessStart& start) {
+            Runs.push_back(start);
+            if (WhileRunning)
+                WhileRunning(start);
+            return RunExitCode;
+        };
+        seam.StartDetached = [this](const Tarn::Console::TProcessStart& start) { Detached.push_back(start); };
         seam.IsUserAnAdmin = [this] { return FAdmin; };
         seam.ParentProcessName = [this] { return FParent; };
         seam.AttachParentConsole = [this] { ++Attaches; };

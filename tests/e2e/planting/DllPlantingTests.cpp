@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
 
 using namespace E2E;
 
@@ -164,9 +165,9 @@ TEST_P(DllPlanting, APlantedDllIsNeverLoaded)
             << "the copy did the work; left:" << TInstallation::Leftovers(TScope::PerUser);
     } else {
         // Without switches the copy opens its window; it is closed as a user closes it, once shown.
-        const TRun run = RunFromCmd(L"\"\"" + inside + L"\"\"", environment.c_str());
-        ASSERT_TRUE(run.Finished);
-        EXPECT_EQ(run.ExitCode, 0u) << "the first uninstaller relocates and ends";
+        // The first uninstaller waits for it meanwhile, and so does its caller.
+        std::future<TRun> caller =
+            std::async(std::launch::async, [&] { return RunFromCmd(L"\"\"" + inside + L"\"\"", environment.c_str()); });
         std::vector<HWND> windows;
         EXPECT_TRUE(WaitFor(30, [&] {
             windows = CopyWindows();
@@ -177,6 +178,9 @@ TEST_P(DllPlanting, APlantedDllIsNeverLoaded)
         for (const HWND window : windows)
             PostMessageW(window, WM_CLOSE, 0, 0);
         EXPECT_TRUE(WaitFor(20, [] { return TempCopies().empty(); })) << "the copy did not end with its window";
+        const TRun run = caller.get();
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.ExitCode, 1u) << "closed before uninstalling: the copy's exit code reaches the caller";
         EXPECT_TRUE(TInstallation::Intact(TScope::PerUser)) << "closed before uninstalling, nothing is removed";
     }
     EXPECT_TRUE(WaitForUninstallers(30));
