@@ -381,13 +381,13 @@ void PrintDetails(const TRun& run)
                 Mb(run.WorkingSet));
     double small = 0;
     for (const auto& [bytes, name] : regions) {
-        if (bytes < 256 * 1024) {
+        if (bytes < 128 * 1024) {
             small += bytes;
             continue;
         }
         std::printf("  %6.1f MB  %s\n", Mb(bytes), name.c_str());
     }
-    std::printf("  %6.1f MB  the rest (regions under 256 KB each)\n", Mb(small));
+    std::printf("  %6.1f MB  the rest (parts under 128 KB each)\n", Mb(small));
     std::printf("  %6.1f MB  Wine's Unix side (the working set less the pages above)\n",
                 Mb(std::max(run.WorkingSet - visible, 0.0)));
 }

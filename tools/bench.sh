@@ -60,4 +60,9 @@ sed -n 's/^summary: /  /p' "$log" | awk '
   { print rank "\t" NR "\t" $0 }' | sort -n -k1,1 -k2,2 | cut -f3-
 awk -v bytes="$(stat -c %s "$exe")" -v symbols="$symbols" \
   'BEGIN { printf "  uninstaller.exe: %d bytes (%.2f MB), %s\n", bytes, bytes / 1048576, symbols }'
+# What the image is made of, from the linker's map of the Release link (cmake/SmallRelease.cmake).
+if [ -f "$BUILD_DIR/uninstaller.map" ]; then
+  echo "  the image by part (bytes kept by the linker; code, read-only data, unwind tables):"
+  python3 "$REPO/tools/image-parts.py" "$BUILD_DIR/uninstaller.map" | sed 's/^/  /'
+fi
 exit "$status"
