@@ -10,6 +10,7 @@
 #include "Lumo.VarHelpers.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Lumo::Controls {
 
@@ -29,6 +30,23 @@ TRect Intersection(const TRect& A, const TRect& B)
 TRect Offset(const TRect& R, int dx, int dy)
 {
     return TRect{R.left + dx, R.top + dy, R.right + dx, R.bottom + dy};
+}
+
+// The scopes that put drawing off, and the controls that put theirs off meanwhile. The window
+// thread's alone: drawing happens there.
+thread_local int PutOffScopes = 0;
+thread_local std::vector<FXWindowsControl*> PutOffControls;
+// The list being drawn, in which a control destroyed meanwhile leaves a null.
+thread_local std::vector<FXWindowsControl*>* DrawingControls = nullptr;
+
+// The control's place in drawing order: its own index and its framework parents', from the top.
+std::vector<int> DrawingOrderKey(TControl* Control)
+{
+    std::vector<int> key;
+    for (TControl* c = Control; c; c = c->Parent())
+        key.push_back(c->ComponentIndex());
+    std::reverse(key.begin(), key.end());
+    return key;
 }
 
 // The font a control starts with, before a form description or the code sets its own.
@@ -203,6 +221,9 @@ FXWindowsControl::FXWindowsControl(TComponent* AOwner) : FXCustomControl(AOwner)
 
 FXWindowsControl::~FXWindowsControl()
 {
+    std::erase(PutOffControls, this);
+    if (DrawingControls)
+        std::replace(DrawingControls->begin(), DrawingControls->end(), this, static_cast<FXWindowsControl*>(nullptr));
     // A screen reader may hold the control's object longer than the control lives.
     Accessibility::ControlDestroyed(this);
     // The window may still send notifications while the class library takes it down: they find
@@ -414,6 +435,14 @@ void FXWindowsControl::PaddingUpdated()
 
 void FXWindowsControl::BoundsUpdated()
 {
+    // An opaque control's picture does not depend on where it stands: moved, it keeps its buffer,
+    // which the window shows at the new place. Only what lies above it there must show it.
+    const TBitmap* front = FrontBuffer();
+    if (!FTransparent && !FDrawingPutOff && front->Width() == Width() && front->Height() == Height() && IsReady() &&
+        FBufferedComponent) {
+        RedrawControlsAbove();
+        return;
+    }
     Redraw();
 }
 
@@ -555,7 +584,6 @@ void FXWindowsControl::ResizeBuffer()
     if (back->Width() == w && back->Height() == h)
         return;
     back->SetSize(w, h);
-    FBackground->SetSize(w, h);
 }
 
 FXPercent FXWindowsControl::EffectiveOpacity()
@@ -584,7 +612,12 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags)
     if (!Flags.Contains(FXRedrawFlag::Force) &&
         (!FBufferedComponent || Parent() == nullptr || IsReading() || !HandleAllocated()))
         return;
+    if (Flags.Contains(FXRedrawFlag::RedrawBuffer) && !Flags.Contains(FXRedrawFlag::Force) && DrawingPutOff()) {
+        PutOffDrawing();
+        return;
+    }
     if (Flags.Contains(FXRedrawFlag::RedrawBuffer)) {
+        FDrawingPutOff = false;
         ResizeBuffer();
         TCanvas* canvas = Buffer();
         canvas->Brush()->SetColor(Color());
@@ -602,6 +635,77 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags)
         RedrawControlsAbove();
 }
 
+bool FXWindowsControl::DrawingPutOff() const
+{
+    if (PutOffScopes > 0)
+        return true;
+    // Hidden here or by a framework parent: drawn once shown (CMVisibleChanged).
+    for (const TControl* c = this; c; c = c->Parent()) {
+        if (!dynamic_cast<const FXWindowsControl*>(c))
+            break;
+        if (!c->Visible() && !IsDesigning())
+            return true;
+    }
+    return false;
+}
+
+void FXWindowsControl::PutOffDrawing()
+{
+    if (PutOffScopes > 0 && std::find(PutOffControls.begin(), PutOffControls.end(), this) == PutOffControls.end())
+        PutOffControls.push_back(this);
+    FDrawingPutOff = true;
+}
+
+void FXWindowsControl::DrawPutOffDescendants()
+{
+    for (TControl* control : GetChildControls())
+        if (auto* child = dynamic_cast<FXWindowsControl*>(control); child && child->Visible()) {
+            // A redraw of a parent or of a lower sibling may have drawn it meanwhile.
+            if (child->FDrawingPutOff)
+                child->Redraw(true);
+            child->DrawPutOffDescendants();
+        }
+}
+
+void FXWindowsControl::DrawPutOffControls()
+{
+    std::vector<FXWindowsControl*> controls = std::exchange(PutOffControls, {});
+    std::vector<std::pair<std::vector<int>, size_t>> order;
+    order.reserve(controls.size());
+    for (size_t i = 0; i < controls.size(); ++i)
+        order.emplace_back(DrawingOrderKey(controls[i]), i);
+    std::sort(order.begin(), order.end());
+    std::vector<FXWindowsControl*>* outer = std::exchange(DrawingControls, &controls);
+    try {
+        for (const auto& entry : order) {
+            FXWindowsControl* control = controls[entry.second];
+            // Gone since, or drawn meanwhile by a parent's or a lower sibling's redraw.
+            if (control && control->FDrawingPutOff)
+                control->Redraw(true);
+        }
+    } catch (...) {
+        DrawingControls = outer;
+        throw;
+    }
+    DrawingControls = outer;
+}
+
+FXDrawingPutOff::FXDrawingPutOff()
+{
+    ++PutOffScopes;
+}
+
+FXDrawingPutOff::~FXDrawingPutOff()
+{
+    if (--PutOffScopes > 0)
+        return;
+    try {
+        FXWindowsControl::DrawPutOffControls();
+    } catch (...) {
+        // A destructor may not throw; the controls left undrawn draw at their next change.
+    }
+}
+
 void FXWindowsControl::PresentBuffer()
 {
     if (!HandleAllocated())
@@ -613,6 +717,11 @@ void FXWindowsControl::PresentBuffer()
             canvas->Draw(0, 0, FrontBuffer(), 255);
         } else {
             TBitmap composed(Width(), Height());
+            // An opaque control keeps no background bitmap: its background is its colour.
+            if (FBackgroundIsColor) {
+                composed.Canvas()->Brush()->SetColor(Color());
+                composed.Canvas()->FillRect(composed.Canvas()->ClipRect());
+            }
             composed.Canvas()->Draw(0, 0, FBackground.get());
             composed.Canvas()->Draw(0, 0, FrontBuffer(), opacity);
             canvas->Draw(0, 0, &composed);
@@ -635,6 +744,21 @@ void FXWindowsControl::PresentBuffer()
 
 void FXWindowsControl::DrawBackground(bool ForceNoTransparency)
 {
+    // What lies behind is not shown: the background is the control's colour alone, filled into the
+    // buffer, and the control keeps no bitmap of it.
+    if (!IsReading() && (ForceNoTransparency || !FTransparent || !Parent())) {
+        FBackground->SetSize(0, 0);
+        FBackgroundIsColor = true;
+        TCanvas* canvas = Buffer();
+        canvas->Brush()->SetColor(Color());
+        canvas->FillRect(canvas->ClipRect());
+        return;
+    }
+    if (!IsReading()) {
+        FBackgroundIsColor = false;
+        if (FBackground->Width() != Width() || FBackground->Height() != Height())
+            FBackground->SetSize(std::max(Width(), 0), std::max(Height(), 0));
+    }
     TBitmap* background = FBackground.get();
     DrawBackground(background, ForceNoTransparency);
     Buffer()->Draw(0, 0, background);
@@ -918,6 +1042,9 @@ void FXWindowsControl::WndProc(TMessage& Message)
 
 void FXWindowsControl::CreateWnd()
 {
+    // The children's windows come with this one's, each child drawing at its creation: drawn once
+    // the tree is made, each control is drawn once, over its parent's finished picture.
+    FXDrawingPutOff drawOnce;
     FXCustomControl::CreateWnd();
     FCreated = true;
     ComponentCreated();
@@ -1042,8 +1169,10 @@ void FXWindowsControl::CMEnabledChanged(TMessage& Message)
 void FXWindowsControl::CMVisibleChanged(TMessage& Message)
 {
     FXCustomControl::CMVisibleChanged(Message);
-    if (Visible() && !IsDesigning())
+    if (Visible() && !IsDesigning()) {
         Redraw();
+        DrawPutOffDescendants();
+    }
     NotifyAccessible(Visible() ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);
 }
 

@@ -9,6 +9,12 @@
 //
 // Overlapping siblings are ordered by their index among their owner's components, not by the
 // windows' z-order: a lower index lies below.
+//
+// A buffer is drawn once per change that can be seen. A control hidden itself or inside a hidden
+// framework parent puts its drawing off until it is shown; while an FXDrawingPutOff scope lives
+// (the creation of a tree of windows, its scaling, its first layout) every control puts it off,
+// and the scope's end draws each such control once, parents before their children and lower
+// siblings before higher ones.
 
 #include "Cl.Classes.h"
 #include "Cl.Controls.h"
@@ -284,6 +290,13 @@ protected:
     void CNKeyUp(TMessage& Message) override;
 
 private:
+    friend class FXDrawingPutOff;
+    // Whether drawing now would be drawing what nobody sees, or drawing twice.
+    bool DrawingPutOff() const;
+    void PutOffDrawing();
+    // Draws the controls in this one's tree whose drawing was put off, in drawing order.
+    void DrawPutOffDescendants();
+    static void DrawPutOffControls();
     void SwapBuffers() { BufferSecondary = !BufferSecondary; }
     TBitmap* BackBuffer() const { return BufferSecondary ? FBuffer2.get() : FBuffer1.get(); }
     void ResizeBuffer();
@@ -322,6 +335,20 @@ private:
     std::wstring FAccessibleName;
     // PresentBuffer runs inside the window's paint cycle, which draws the graphic children after it.
     bool FPresentingInPaint = false;
+    // The buffers do not show the control's state: a redraw was put off.
+    bool FDrawingPutOff = false;
+    // The last background drawn was the control's colour alone, kept as no bitmap.
+    bool FBackgroundIsColor = false;
+};
+
+// Puts every control's drawing off while it lives; the last one to end draws them (see the head of
+// this unit). Scopes nest.
+class FXDrawingPutOff {
+public:
+    FXDrawingPutOff();
+    ~FXDrawingPutOff();
+    FXDrawingPutOff(const FXDrawingPutOff&) = delete;
+    FXDrawingPutOff& operator=(const FXDrawingPutOff&) = delete;
 };
 
 // A control that holds others: it accepts child controls and is opaque from the start.

@@ -3,6 +3,7 @@
 #include "Cl.FormReader.h"
 #include "Lumo.Accessibility.h"
 #include "Lumo.Animation.Main.h"
+#include "Lumo.Controls.h"
 #include "Lumo.TitlebarPanel.h"
 #include "Lumo.ToolTip.h"
 #include "Lumo.Utilities.h"
@@ -370,7 +371,16 @@ void FXCustomForm::CreateWnd()
 {
     if (!FFormInitialized)
         InitForm();
+    // The controls' windows are made, then scaled to the monitor's dpi and aligned: each control is
+    // drawn once, when that is done.
+    Controls::FXDrawingPutOff drawOnce;
     TForm::CreateWnd();
+}
+
+void FXCustomForm::ChangeScale(int M, int D, bool isDpiChange)
+{
+    Controls::FXDrawingPutOff drawOnce;
+    TForm::ChangeScale(M, D, isDpiChange);
 }
 
 void FXCustomForm::AdjustClientRect(TRect& Rect)

@@ -63,6 +63,8 @@ public:
     // ---- IFXComponent, IFXControl
     void UpdateTheme(bool UpdateChildren) override;
     void Redraw() override { Invalidate(); }
+    using TForm::ChangeScale;
+    void ChangeScale(int M, int D, bool isDpiChange) override;
     bool IsContainer() override { return true; }
     TColor Background() override { return Color(); }
 

@@ -215,6 +215,83 @@ TEST_F(ControlFixture, TransparentChildShowsTheParentsPictureAtItsOwnPlace)
     EXPECT_EQ(PixelOf(child->FrontBuffer(), 0, 20), Black);
 }
 
+// ---- drawing once per change that is seen ---------------------------------------------------------
+
+// Making the windows of a tree draws each control once, the parent before its children, so that a
+// transparent child shows its parent's finished picture.
+TEST_F(ControlFixture, MakingTheWindowsDrawsEachControlOnceOverItsParentsPicture)
+{
+    auto* outer = Make<TProbeContainer>(Form, Bounds(0, 0, 300, 200), Red);
+    auto* inner = Make<TProbeContainer>(outer, Bounds(10, 10, 200, 150));
+    inner->SetTransparent(true);
+    auto* leaf = Make(inner, Bounds(10, 10, 50, 50));
+    auto* opaqueLeaf = Make(inner, Bounds(100, 10, 50, 50), White);
+    opaqueLeaf->SetTransparent(false);
+    ShowForm();
+    for (auto* control : std::initializer_list<TProbe*>{leaf, opaqueLeaf})
+        EXPECT_EQ(control->Paints, 1);
+    EXPECT_EQ(outer->Paints, 1);
+    EXPECT_EQ(inner->Paints, 1);
+    EXPECT_EQ(PixelOf(leaf->FrontBuffer(), 5, 5), Red);
+    EXPECT_EQ(PixelOf(opaqueLeaf->FrontBuffer(), 5, 5), White);
+}
+
+// Controls in a hidden container draw nothing until it is shown, then once, over what lies behind
+// them then; a control that is hidden itself draws when it is shown.
+TEST_F(ControlFixture, HiddenControlsDrawWhenTheyAreShown)
+{
+    auto* page = Make<TProbeContainer>(Form, Bounds(0, 0, 300, 200), Black);
+    page->SetVisible(false);
+    auto* child = Make(page, Bounds(10, 10, 50, 50));
+    auto* grandchild = Make(child, Bounds(5, 5, 20, 20), White);
+    auto* hidden = Make(Form, Bounds(0, 220, 50, 50), White);
+    hidden->SetVisible(false);
+    ShowForm();
+    for (auto* control : std::initializer_list<TProbe*>{child, grandchild, hidden})
+        EXPECT_EQ(control->Paints, 0);
+    EXPECT_EQ(page->Paints, 0);
+
+    // Changed while hidden, the page is drawn as it is when shown.
+    page->SetFill(Red);
+    page->Redraw();
+    EXPECT_EQ(page->Paints, 0);
+    page->Show();
+    EXPECT_EQ(page->Paints, 1);
+    EXPECT_EQ(child->Paints, 1);
+    EXPECT_EQ(grandchild->Paints, 1);
+    EXPECT_EQ(PixelOf(child->FrontBuffer(), 2, 2), Red);
+    EXPECT_EQ(PixelOf(grandchild->FrontBuffer(), 2, 2), White);
+
+    hidden->Show();
+    EXPECT_EQ(hidden->Paints, 1);
+    EXPECT_EQ(PixelOf(hidden->FrontBuffer(), 2, 2), White);
+}
+
+// An opaque control keeps no background bitmap, and moved it keeps its picture; a transparent
+// one composes what lies behind it at the new place.
+TEST_F(ControlFixture, AMovedOpaqueControlKeepsItsPictureAndHasNoBackgroundBitmap)
+{
+    auto* parent = Make<TProbeContainer>(Form, Bounds(0, 0, 300, 200), Black);
+    auto* opaque = Make(parent, Bounds(10, 10, 50, 50), White);
+    opaque->SetTransparent(false);
+    auto* transparent = Make(parent, Bounds(100, 10, 50, 50));
+    ShowForm();
+    EXPECT_TRUE(opaque->BackgroundBitmap()->Empty());
+    EXPECT_EQ(transparent->BackgroundBitmap()->Width(), 50);
+    opaque->ResetCounts();
+    transparent->ResetCounts();
+    opaque->SetBounds(20, 10, 50, 50);
+    transparent->SetBounds(110, 10, 50, 50);
+    EXPECT_EQ(opaque->BoundsUpdates, 1);
+    EXPECT_EQ(opaque->Paints, 0);
+    EXPECT_EQ(PixelOf(opaque->FrontBuffer(), 5, 5), White);
+    EXPECT_EQ(transparent->Paints, 1);
+    // Resized, it draws again.
+    opaque->SetBounds(20, 10, 60, 50);
+    EXPECT_EQ(opaque->Paints, 1);
+    EXPECT_EQ(opaque->FrontBuffer()->Width(), 60);
+}
+
 // ---- redraw flags and bounds -----------------------------------------------------------------------
 
 TEST_F(ControlFixture, RedrawUsesTheFlagValues27And11AndNeverInvalidates)
