@@ -1,5 +1,6 @@
 #pragma once
-// Colours, fonts, pens, brushes, canvases over device contexts and bitmaps over DIB sections.
+// Colours, fonts, pens, brushes and canvases over device contexts; the bitmap and the picture container
+// live in Cl.Bitmaps.h and Cl.Pictures.h, which this brings in.
 
 #include "Cl.Classes.h"
 #include "Cl.Handles.h"
@@ -414,145 +415,8 @@ protected:
     bool FTransparent = false;
 };
 
-enum class TPixelFormat { pf24bit, pf32bit };
-enum class TBitmapHandleType { bmDIB, bmDDB };
-// How the fourth byte of a 32-bit pixel counts: not at all, as straight alpha, or as alpha that the
-// colour channels are already multiplied with (what AlphaBlend wants).
-enum class TAlphaFormat { afIgnored, afDefined, afPremultiplied };
-
-// A bottom-up device-independent bitmap (DIB section): ScanLine(0) is the top row, rows are padded
-// to four bytes, pixels are B, G, R(, A). New pixels are zero (black, fully transparent).
-class TBitmap : public TGraphic {
-public:
-    TBitmap();
-    TBitmap(int width, int height, TPixelFormat format = TPixelFormat::pf24bit);
-    ~TBitmap() override;
-
-    static const TypInfo::TClassInfo& StaticClassInfo();
-    const TypInfo::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
-
-    // A bitmap copies pixels and formats; any other picture is rendered into this one.
-    void Assign(TPersistent* Source) override;
-
-    int Width() const override { return FWidth; }
-    int Height() const override { return FHeight; }
-    void SetWidth(int value) { SetSize(value, FHeight); }
-    void SetHeight(int value) { SetSize(FWidth, value); }
-    // Keeps the overlapping top-left part of the old pixels.
-    void SetSize(int width, int height);
-
-    TPixelFormat PixelFormat() const { return FPixelFormat; }
-    void SetPixelFormat(TPixelFormat value);
-    TAlphaFormat AlphaFormat() const { return FAlphaFormat; }
-    // Between afDefined and afPremultiplied the pixels are converted.
-    void SetAlphaFormat(TAlphaFormat value);
-    int BitsPerPixel() const { return FPixelFormat == TPixelFormat::pf32bit ? 32 : 24; }
-    int ScanLineSize() const { return ((FWidth * BitsPerPixel() + 31) / 32) * 4; }
-    // Row y counted from the top; ERangeError "Scan line index out of range" outside the bitmap.
-    // A bitmap 0 pixels wide has its rows, each of no bytes.
-    void* ScanLine(int y);
-    const void* ScanLine(int y) const;
-
-    TCanvas* Canvas();
-    // Always a device-independent bitmap: code that needs direct pixel access may rely on it.
-    TBitmapHandleType HandleType() const { return TBitmapHandleType::bmDIB; }
-    HBITMAP Handle() const { return static_cast<HBITMAP>(FHandle.Get()); }
-    bool HandleAllocated() const { return FHandle.Valid(); }
-
-    // Colour-keyed transparency for bitmaps without alpha; clDefault keys the bottom-left pixel.
-    TColor TransparentColor() const;
-    void SetTransparentColor(TColor value) { FTransparentColor = value; }
-
-    void Draw(TCanvas* canvas, const TRect& rect) override;
-    void DrawTransparent(TCanvas* canvas, const TRect& rect, std::uint8_t opacity) override;
-    // Reads .bmp files of every depth the platform knows; uncompressed 32-bit files keep their
-    // fourth byte.
-    void LoadFromStream(Streams::TStream& stream) override;
-    // Writes a .bmp of the current pixel format.
-    void SaveToStream(Streams::TStream& stream) override;
-    std::unique_ptr<TGraphic> NewInstance() const override { return std::make_unique<TBitmap>(); }
-    void AssignToBitmap(TBitmap& dest) override { dest.Assign(this); }
-
-    // Releases the memory device context; the canvas makes a new one when next used.
-    void Dormant();
-
-private:
-    friend class TBitmapCanvas;
-    void Recreate(int width, int height, TPixelFormat format, bool keepPixels);
-    HDC AcquireDC();
-    bool UsesAlpha() const { return FPixelFormat == TPixelFormat::pf32bit && FAlphaFormat != TAlphaFormat::afIgnored; }
-    void Blend(TCanvas* canvas, const TRect& rect, int opacity);
-
-    int FWidth = 0;
-    int FHeight = 0;
-    TPixelFormat FPixelFormat = TPixelFormat::pf24bit;
-    TAlphaFormat FAlphaFormat = TAlphaFormat::afIgnored;
-    TColor FTransparentColor = clDefault;
-    std::uint8_t* FBits = nullptr;
-    Handles::TGdiObject FHandle;
-    Handles::TMemoryDC FDC;
-    HGDIOBJ FOldBitmap = nullptr;
-    std::unique_ptr<TCanvas> FCanvas;
-};
-
-// Holds one picture of any class and converts between them.
-class TPicture : public TPersistent {
-public:
-    TPicture();
-    ~TPicture() override;
-
-    static const TypInfo::TClassInfo& StaticClassInfo();
-    const TypInfo::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
-
-    // Copies a picture or a graphic; nullptr clears.
-    void Assign(TPersistent* Source) override;
-
-    TGraphic* Graphic() const { return FGraphic.get(); }
-    // Stores a copy of value (nullptr clears).
-    void SetGraphic(TGraphic* value);
-    // Takes ownership without copying.
-    void AdoptGraphic(std::unique_ptr<TGraphic> value);
-    // The picture as a bitmap: any other graphic is converted into one first, and an empty picture
-    // gets an empty bitmap.
-    TBitmap* Bitmap();
-    void SetBitmap(TBitmap* value) { SetGraphic(value); }
-
-    int Width() const { return FGraphic ? FGraphic->Width() : 0; }
-    int Height() const { return FGraphic ? FGraphic->Height() : 0; }
-
-    // The format comes from the content (PNG, GIF, JPEG, BMP, ICO signatures), falling back to the
-    // extension; EInvalidGraphic "Unknown picture file extension (.xyz)" for anything else.
-    void LoadFromFile(const std::wstring& fileName);
-    void LoadFromStream(Streams::TStream& stream);
-    void SaveToFile(const std::wstring& fileName);
-    // A resource by name, looked up as RCDATA and then as type "PNG".
-    void LoadFromResource(HINSTANCE instance, const std::wstring& resourceName);
-
-    // Published, so a form description can name a picture instead of holding its bytes: setting it
-    // loads the resource of that name from the program's own module (empty clears the picture).
-    // It reads back the name only while the picture is still the one loaded from it.
-    const std::wstring& ResourceName() const { return FResourceName; }
-    void SetResourceName(const std::wstring& value);
-
-    // "Data": the picture's file bytes (PNG, GIF, JPEG, BMP or ICO, told apart by their signature),
-    // for a picture a description holds inline.
-    void DefineProperties(Classes::TFiler& Filer) override;
-
-    // A new picture of the right class for the bytes (or the extension), or nullptr.
-    static std::unique_ptr<TGraphic> CreateGraphicFor(std::span<const std::uint8_t> bytes,
-                                                      const std::wstring& extension);
-
-    TNotifyEvent OnChange;
-
-protected:
-    void AssignTo(TPersistent* Dest) override;
-
-private:
-    void Changed();
-    void HookGraphic();
-
-    std::unique_ptr<TGraphic> FGraphic;
-    std::wstring FResourceName;
-};
-
 } // namespace Cl::Graphics
+
+// The bitmap and the picture container of the unit.
+#include "Cl.Bitmaps.h"
+#include "Cl.Pictures.h"
