@@ -32,6 +32,7 @@ public:
 };
 
 class TPersistent;
+class TComponent;
 
 // What a class stores in a form description beyond its published properties (a picture's file
 // bytes): the reader and the writer pass themselves to DefineProperties and learn these by name.
@@ -48,6 +49,9 @@ public:
     // A value written as { hex bytes }; HasData says whether there is anything to write.
     virtual void DefineBinaryProperty(const std::wstring& Name, TReadBinary ReadData, TWriteBinary WriteData,
                                       bool HasData) = 0;
+    // The component whose published handlers the events being read or written bind to (the form
+    // of a description); a binary value that holds components of its own streams them against it.
+    virtual TComponent* LookupRoot() const { return nullptr; }
 };
 
 // Events receive the sender first.
@@ -137,6 +141,14 @@ public:
     virtual bool HasParent() const { return false; }
     virtual TComponent* GetParentComponent() const { return nullptr; }
     virtual void SetParentComponent(TComponent* Value) { (void)Value; }
+    // The components a binary component image holds inside this one, in order; a component stream
+    // reads them back owned by the image's top component. Plain components have none.
+    using TGetChildProc = std::function<void(TComponent* Child)>;
+    virtual void GetChildren(const TGetChildProc& Proc, TComponent* Root) const
+    {
+        (void)Proc;
+        (void)Root;
+    }
 
     // Told when a component is inserted into or removed from this owner, or when a component this
     // one asked to be told about (FreeNotification) is freed.

@@ -642,16 +642,18 @@ std::map<std::wstring, std::int64_t, std::less<>>& IntegerConsts()
 // Finds one binary property that an object defines.
 class TBinaryLookup : public Classes::TFiler {
 public:
-    explicit TBinaryLookup(std::wstring_view name) : FName(name) {}
+    TBinaryLookup(std::wstring_view name, TComponent* root) : FName(name), FRoot(root) {}
     void DefineBinaryProperty(const std::wstring& Name, TReadBinary ReadData, TWriteBinary, bool) override
     {
         if (!FRead && SameText(Name, FName))
             FRead = std::move(ReadData);
     }
+    TComponent* LookupRoot() const override { return FRoot; }
     const TReadBinary& Found() const { return FRead; }
 
 private:
     std::wstring FName;
+    TComponent* FRoot;
     TReadBinary FRead;
 };
 
@@ -792,13 +794,19 @@ private:
             return;
         }
         if (auto* persistent = dynamic_cast<Classes::TPersistent*>(target)) {
-            TBinaryLookup lookup(last);
+            TBinaryLookup lookup(last, FRoot);
             persistent->DefineProperties(lookup);
             if (lookup.Found()) {
                 if (property.Value.Kind != TValue::TKind::Binary)
                     WrongType(property.Line, fullName, L"binary data");
-                Guarded(property.Line, L"Invalid value for property " + fullName + L": ",
-                        [&] { lookup.Found()(property.Value.Bytes); });
+                // The data may hold components of its own (a menu's items), whose read errors
+                // belong to this line as well.
+                const std::wstring prefix = L"Invalid value for property " + fullName + L": ";
+                try {
+                    lookup.Found()(property.Value.Bytes);
+                } catch (const SysUtils::Exception& e) {
+                    Fail(property.Line, prefix + e.Message());
+                }
                 return;
             }
         }

@@ -50,6 +50,7 @@ std::wstring SetText(const TPropInfo& prop, std::uint64_t bits)
 // Collects the binary values an object defines.
 class TBinaryCollector : public Classes::TFiler {
 public:
+    explicit TBinaryCollector(const TComponent& root) : FRoot(root) {}
     struct TEntry {
         std::wstring Name;
         TWriteBinary Write;
@@ -59,9 +60,11 @@ public:
         if (HasData)
             FEntries.push_back({Name, std::move(WriteData)});
     }
+    TComponent* LookupRoot() const override { return const_cast<TComponent*>(&FRoot); }
     const std::vector<TEntry>& Entries() const { return FEntries; }
 
 private:
+    const TComponent& FRoot;
     std::vector<TEntry> FEntries;
 };
 
@@ -142,7 +145,7 @@ private:
             }
         }
         if (auto* persistent = dynamic_cast<const TPersistent*>(&object)) {
-            TBinaryCollector collector;
+            TBinaryCollector collector(FRoot);
             // Defining properties only describes them; the object stays as it is.
             const_cast<TPersistent*>(persistent)->DefineProperties(collector);
             for (const auto& entry : collector.Entries())

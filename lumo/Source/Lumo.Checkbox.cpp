@@ -70,7 +70,9 @@ const TClassInfo& FXCheckBox::StaticClassInfo()
             // The declared default is True although a new box starts with False: as the form
             // format has it, a True is only kept when the description says so in another way.
             .Boolean(L"AutomaticCursorPointer", &C::AutomaticCursorPointer, &C::SetAutomaticCursorPointer, true)
-            .String(L"Text", &C::Text, &C::SetText, std::wstring(L"Checkbox"))
+            // No stored default: a new box's caption is the constructor's, and a description
+            // keeps whatever caption a box has, "Checkbox" included.
+            .String(L"Text", &C::Text, &C::SetText)
             .Boolean(L"WordWrap", &C::WordWrap, &C::SetWordWrap, true)
             .Class(L"Image", FXIconSelect::StaticClassInfo(), &C::Image, &C::SetImage)
             .Float(L"ImageScale", &C::ImageScale, &C::SetImageScale)

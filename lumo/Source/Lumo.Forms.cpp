@@ -77,6 +77,8 @@ const TClassInfo& FXCustomForm::StaticClassInfo()
             .Boolean(L"DisableCustomTitlebar", &C::DisableCustomTitlebar, &C::SetDisableCustomTitlebar, false)
             .Enumeration(L"BackgroundColor", Types::FXBackgroundColorInfo(), &C::BackgroundColor,
                          &C::SetBackgroundColor, FXBackgroundColor::Background)
+            .Method(L"OnMove", &C::OnMove, &C::SetOnMove)
+            .Method(L"OnThemeChange", &C::OnThemeChange, &C::SetOnThemeChange)
             .Build();
     return info;
 }

@@ -1,5 +1,6 @@
 #include "Lumo.PopupMenu.h"
 
+#include "Cl.ComponentStream.h"
 #include "Cl.Display.h"
 #include "Cl.Math.h"
 #include "Cl.SysUtils.h"
@@ -217,6 +218,10 @@ int FXPopupItems::IndexOf(const FXPopupItem* Item) const
 
 void FXPopupItems::Add(FXPopupItem* Item)
 {
+    // The list an item is in is its owner's: left in another, it would point at an item that
+    // this list's owner frees.
+    if (auto* previous = dynamic_cast<FXPopupContainer*>(Item->Owner()))
+        previous->Items()->Forget(Item);
     FItems.push_back(Item);
     if (Item->Owner() != FContainer) {
         if (Item->Owner())
@@ -253,6 +258,66 @@ void FXPopupItems::Forget(const FXPopupItem* Item)
         FItems.erase(FItems.begin() + index);
 }
 
+void FXPopupItems::DefineProperties(Cl::Classes::TFiler& Filer)
+{
+    TComponent* root = Filer.LookupRoot();
+    Filer.DefineBinaryProperty(
+        L"Item", [this, root](std::span<const std::uint8_t> Data) { ReadItems(Data, root); },
+        [this, root] { return WriteItems(root); }, Count() > 0);
+}
+
+std::vector<std::uint8_t> FXPopupItems::WriteItems(const TComponent* LookupRoot) const
+{
+    Cl::Streams::TMemoryStream stream;
+    const std::int32_t count = Count();
+    stream.WriteBuffer(&count, sizeof count);
+    for (const FXPopupItem* item : FItems) {
+        Cl::ComponentStream::TWriter writer(stream, 4096);
+        writer.SetLookupRoot(LookupRoot);
+        writer.WriteSignature();
+        writer.WriteComponent(*item);
+    }
+    return stream.Bytes();
+}
+
+void FXPopupItems::ReadItems(std::span<const std::uint8_t> Data, TComponent* LookupRoot)
+{
+    Cl::Streams::TMemoryStream stream(std::vector<std::uint8_t>(Data.begin(), Data.end()));
+    std::int32_t count = 0;
+    stream.ReadBuffer(&count, sizeof count);
+    if (count < 0)
+        throw Cl::SysUtils::EReadError(L"A negative item count");
+    Clear(true);
+    std::vector<FXPopupItem*> read;
+    try {
+        for (std::int32_t i = 0; i < count; ++i) {
+            TComponent* component = nullptr;
+            {
+                Cl::ComponentStream::TReader reader(stream, 4096);
+                reader.SetOwner(FContainer);
+                reader.SetLookupRoot(LookupRoot);
+                reader.ReadSignature();
+                component = reader.ReadComponent(nullptr);
+            }
+            auto* item = dynamic_cast<FXPopupItem*>(component);
+            if (!item) {
+                const std::wstring className = component->ClassName();
+                delete component;
+                throw Cl::SysUtils::EReadError(L"Item " + std::to_wstring(i) + L" is a " + className +
+                                               L", not a menu item");
+            }
+            read.push_back(item);
+        }
+        if (stream.Position() != stream.Size())
+            throw Cl::SysUtils::EReadError(L"The item data goes on after its last item");
+    } catch (...) {
+        for (auto item = read.rbegin(); item != read.rend(); ++item)
+            delete *item;
+        throw;
+    }
+    FItems.insert(FItems.end(), read.begin(), read.end());
+}
+
 // ---- FXPopupContainer --------------------------------------------------------------------------------------
 
 const TClassInfo& FXPopupContainer::StaticClassInfo()
@@ -278,6 +343,23 @@ FXPopupContainer::~FXPopupContainer()
 {
     FImage.reset();
     FItems->Clear(true);
+}
+
+void FXPopupContainer::SaveToStream(Cl::Streams::TStream& AStream) const
+{
+    Cl::ComponentStream::TWriter writer(AStream, 4096);
+    writer.SetLookupRoot(Owner());
+    writer.WriteSignature();
+    writer.WriteComponent(*this);
+}
+
+void FXPopupContainer::LoadFromStream(Cl::Streams::TStream& AStream)
+{
+    Cl::ComponentStream::TReader reader(AStream, 4096);
+    reader.SetOwner(Owner());
+    reader.SetLookupRoot(Owner());
+    reader.ReadSignature();
+    reader.ReadComponent(this);
 }
 
 // ---- FXPopupComponent --------------------------------------------------------------------------------------
@@ -508,33 +590,106 @@ void FXPopupComponent::StartAnimation()
 
 // ---- painting ---------------------------------------------------------------------------------------------------
 
+namespace {
+
+// What every item of one paint of a menu draws with.
+struct TItemPaint {
+    TCanvas* Canvas;
+    Cl::Graphics::TFont* WindowFont;
+    int W; // the window's width
+    TColor Foreground;
+    std::uint8_t HighlightAlpha;
+    int FontSize;
+    std::wstring IconFont;
+    bool HasImages;
+    bool HasChecks;
+
+    // Every text element starts from the window's font.
+    void UseWindowFont(TColor Color) const
+    {
+        Canvas->Font()->Assign(WindowFont);
+        Canvas->Font()->SetColor(Color);
+    }
+};
+
+// Draws one item that is not a separator in the row from Y; answers how far right it reaches.
+int PaintItem(const TItemPaint& Paint, const FXPopupItem& Item, bool Hovered, int Y)
+{
+    TCanvas* canvas = Paint.Canvas;
+    const FXTextFlags centred{FXTextFlag::Center, FXTextFlag::VerticalCenter};
+    const TColor textColor = Item.Enabled() ? Paint.Foreground : TColor{0x808080};
+    int X = 20;
+    if (Hovered) {
+        auto brush = Types::MakeGDIBrush(Types::MakeGDIColor(Paint.Foreground, Paint.HighlightAlpha));
+        GDI::GDIRoundRect(canvas, Types::MakeRoundRect(TRect{10, Y + 2, Paint.W - 10, Y + 33}, 15), brush.get(),
+                          nullptr);
+    }
+    if (IsCheckable(&Item) && Item.Checked()) {
+        Paint.UseWindowFont(textColor);
+        canvas->Font()->SetName(Paint.IconFont);
+        const std::wstring glyph = Item.RadioItem() ? GlyphRadio : GlyphCheck;
+        Graphics::GetFontHeightToFit(canvas, glyph, 20, ItemHeight);
+        Graphics::DrawTextRect(canvas, TRect{X, Y, X + 20, Y + ItemHeight}, glyph, centred, 0);
+    }
+    if (Paint.HasChecks)
+        X += 35;
+    if (Item.Image()->Enabled())
+        Item.Image()->DrawIcon(canvas, TRect{X, Y, X + 20, Y + ItemHeight});
+    if (Item.Image()->Enabled() || (Paint.HasImages && !Paint.HasChecks))
+        X += 35;
+
+    Paint.UseWindowFont(textColor);
+    if (Item.IsDefault())
+        canvas->Font()->SetStyle({TFontStyle::fsBold});
+    const int textWidth = canvas->TextWidth(Item.Text());
+    Graphics::DrawTextRect(canvas, TRect{X, Y, X + textWidth, Y + ItemHeight}, Item.Text(), centred, 0);
+    X += textWidth + 20;
+
+    // A shortcut, or the glyph of a submenu, ends 20 pixels before the window's right edge.
+    const auto drawAtRight = [&](const std::wstring& text) {
+        const int width = canvas->TextWidth(text);
+        Graphics::DrawTextRect(canvas, TRect{Paint.W - 20 - width, Y, Paint.W - 20, Y + ItemHeight}, text, centred, 0);
+        X += width + 20;
+    };
+    if (!Item.ShortCut().empty() && !HasSubItems(&Item)) {
+        Paint.UseWindowFont(textColor);
+        canvas->Font()->SetSize(static_cast<int>(Cl::Math::Round(Paint.FontSize * 2.5 / 3)));
+        drawAtRight(Item.ShortCut());
+    }
+    if (HasSubItems(&Item)) {
+        Paint.UseWindowFont(textColor);
+        canvas->Font()->SetName(Paint.IconFont);
+        canvas->Font()->SetSize(static_cast<int>(Cl::Math::Round(Paint.FontSize * 2.8 / 3)));
+        drawAtRight(GlyphSubmenu);
+    }
+    return X;
+}
+
+} // namespace
+
 void FXPopupComponent::PaintMenu(TObject*)
 {
     if (!FForm || !FGlassBlur)
         return;
     TCanvas* canvas = FGlassBlur->Buffer();
-    const int W = FForm->Width();
     const bool dark = ThemeManager->DarkTheme();
-    const TColor foreground = FDrawColors->ForeGround();
-    const auto useWindowFont = [&] {
-        canvas->Font()->Assign(FForm->Font());
-        canvas->Font()->SetColor(foreground);
-    };
-    useWindowFont();
-    canvas->Pen()->SetColor(foreground);
-    canvas->Brush()->SetColor(foreground);
+    TItemPaint paint{canvas,
+                     FForm->Font(),
+                     FForm->Width(),
+                     FDrawColors->ForeGround(),
+                     static_cast<std::uint8_t>((dark && !FItemPressed) || (!dark && FItemPressed) ? 40 : 20),
+                     FForm->Font()->Size(),
+                     ThemeManager->IconFont(),
+                     false,
+                     false};
+    paint.UseWindowFont(paint.Foreground);
+    canvas->Pen()->SetColor(paint.Foreground);
+    canvas->Brush()->SetColor(paint.Foreground);
     canvas->Brush()->SetStyle(Cl::Graphics::TBrushStyle::bsClear);
-    const std::uint8_t highlightAlpha = (dark && !FItemPressed) || (!dark && FItemPressed) ? 40 : 20;
-    const FXTextFlags centred{FXTextFlag::Center, FXTextFlag::VerticalCenter};
-    const int fontSize = FForm->Font()->Size();
-    const std::wstring iconFont = ThemeManager->IconFont();
-
-    bool hasImages = false;
-    bool hasChecks = false;
     for (int i = 0; i < GetMenuItemCount(); ++i) {
         const FXPopupItem* item = GetMenuItem(i);
-        hasImages = hasImages || item->Image()->Enabled();
-        hasChecks = hasChecks || IsCheckable(item);
+        paint.HasImages = paint.HasImages || item->Image()->Enabled();
+        paint.HasChecks = paint.HasChecks || IsCheckable(item);
     }
 
     // The width is that of this layout's widest item: a menu whose items got shorter narrows again.
@@ -546,58 +701,11 @@ void FXPopupComponent::PaintMenu(TObject*)
         if (!item->Visible())
             continue;
         if (item->IsSeparator()) {
-            GDI::GDIRectangle(canvas, TRect{10, Y, W - 10, Y + 1}, canvas->Pen()->Color(), 100);
+            GDI::GDIRectangle(canvas, TRect{10, Y, paint.W - 10, Y + 1}, canvas->Pen()->Color(), 100);
             Y += 1;
             continue;
         }
-        const TColor textColor = item->Enabled() ? foreground : TColor{0x808080};
-        int X = 20;
-        if (i == FHoverOver) {
-            auto brush = Types::MakeGDIBrush(Types::MakeGDIColor(foreground, highlightAlpha));
-            GDI::GDIRoundRect(canvas, Types::MakeRoundRect(TRect{10, Y + 2, W - 10, Y + 33}, 15), brush.get(), nullptr);
-        }
-        if (IsCheckable(item) && item->Checked()) {
-            useWindowFont();
-            canvas->Font()->SetName(iconFont);
-            canvas->Font()->SetColor(textColor);
-            const std::wstring glyph = item->RadioItem() ? GlyphRadio : GlyphCheck;
-            Graphics::GetFontHeightToFit(canvas, glyph, 20, ItemHeight);
-            Graphics::DrawTextRect(canvas, TRect{X, Y, X + 20, Y + ItemHeight}, glyph, centred, 0);
-        }
-        if (hasChecks)
-            X += 35;
-        if (item->Image()->Enabled())
-            item->Image()->DrawIcon(canvas, TRect{X, Y, X + 20, Y + ItemHeight});
-        if (item->Image()->Enabled() || (hasImages && !hasChecks))
-            X += 35;
-
-        useWindowFont();
-        canvas->Font()->SetColor(textColor);
-        if (item->IsDefault())
-            canvas->Font()->SetStyle({TFontStyle::fsBold});
-        const int textWidth = canvas->TextWidth(item->Text());
-        Graphics::DrawTextRect(canvas, TRect{X, Y, X + textWidth, Y + ItemHeight}, item->Text(), centred, 0);
-        X += textWidth + 20;
-
-        if (!item->ShortCut().empty() && !HasSubItems(item)) {
-            useWindowFont();
-            canvas->Font()->SetColor(textColor);
-            canvas->Font()->SetSize(static_cast<int>(Cl::Math::Round(fontSize * 2.5 / 3)));
-            const int width = canvas->TextWidth(item->ShortCut());
-            Graphics::DrawTextRect(canvas, TRect{W - 20 - width, Y, W - 20, Y + ItemHeight}, item->ShortCut(), centred,
-                                   0);
-            X += width + 20;
-        }
-        if (HasSubItems(item)) {
-            useWindowFont();
-            canvas->Font()->SetColor(textColor);
-            canvas->Font()->SetName(iconFont);
-            canvas->Font()->SetSize(static_cast<int>(Cl::Math::Round(fontSize * 2.8 / 3)));
-            const int width = canvas->TextWidth(GlyphSubmenu);
-            Graphics::DrawTextRect(canvas, TRect{W - 20 - width, Y, W - 20, Y + ItemHeight}, GlyphSubmenu, centred, 0);
-            X += width + 20;
-        }
-        widest = std::max(widest, X);
+        widest = std::max(widest, PaintItem(paint, *item, i == FHoverOver, Y));
         NormalWidth_ = widest;
         item->FBounds = TRect{10, Y, NormalWidth_, Y + ItemHeight};
         Y += ItemHeight;
@@ -821,6 +929,7 @@ const TClassInfo& FXPopupItem::StaticClassInfo()
             .Boolean(L"RadioItem", &C::RadioItem, &C::SetRadioItem, false)
             .Boolean(L"IsDefault", &C::IsDefault, &C::SetIsDefault, false)
             .Boolean(L"Visible", &C::Visible, &C::SetVisible, true)
+            .Class(L"Items", FXPopupItems::StaticClassInfo(), &C::Items, nullptr)
             .Boolean(L"IsSeparator", &C::IsSeparator, &C::SetIsSeparator)
             .Integer(L"MenuIndex", &C::MenuIndex, nullptr)
             .Creatable()
@@ -877,6 +986,7 @@ const TClassInfo& FXPopupMenu::StaticClassInfo()
                          FXAnimateSelection::Linear)
             .Boolean(L"EnableBorder", &C::EnableBorder, &C::SetEnableBorder, true)
             .Boolean(L"EnableRadius", &C::EnableRadius, &C::SetEnableRadius, true)
+            .Class(L"Items", FXPopupItems::StaticClassInfo(), &C::Items, nullptr)
             .Method(L"OnPopup", &C::OnPopup, &C::SetOnPopup)
             .Method(L"OnBeforePopup", &C::OnBeforePopup, &C::SetOnBeforePopup)
             .Method(L"OnItemClick", &C::OnItemClick, &C::SetOnItemClick)

@@ -10,6 +10,7 @@
 #include "Cl.Classes.h"
 #include "Cl.Forms.h"
 #include "Cl.Graphics.h"
+#include "Cl.Streams.h"
 #include "Lumo.Animations.h"
 #include "Lumo.Classes.h"
 #include "Lumo.Colors.h"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,7 +56,12 @@ using TOnItemClick = std::function<void(TObject* Sender, FXPopupComponent* Item,
 // ---- the item list -----------------------------------------------------------------------------------
 
 // The items of a menu or of a submenu item. The items are components of the list's owner, which
-// frees them; the list only orders them.
+// frees them; the list only orders them. An item is in one list at a time.
+//
+// The list streams itself as the binary value "Item": the 32-bit little-endian item count, then
+// each item as a complete component image (see Cl.ComponentStream.h), whose own Items nest the same
+// way. Reading the value replaces the items; damaged data leaves the list empty, with no item of
+// the damaged data left behind.
 class FXPopupItems : public Classes::FXPersistent {
 public:
     explicit FXPopupItems(FXPopupContainer* AOwner);
@@ -69,7 +76,8 @@ public:
     // The first item whose Text equals AText, else -1.
     int IndexOf(const std::wstring& AText) const;
     int IndexOf(const FXPopupItem* Item) const;
-    // Appends the item and makes the list's owner the item's owner.
+    // Appends the item and makes the list's owner the item's owner; an item of another list leaves
+    // that list first, and an item already in this one moves to its end.
     void Add(FXPopupItem* Item);
     // A new item owned by the list's owner, appended.
     FXPopupItem* AddNew();
@@ -77,10 +85,15 @@ public:
     // Removes every entry, last first.
     void Clear(bool AndFree = true);
 
+    void DefineProperties(Cl::Classes::TFiler& Filer) override;
+
 private:
     friend class FXPopupItem;
     // An item being freed leaves the list without being freed again.
     void Forget(const FXPopupItem* Item);
+    // The value "Item"; events bind to the handlers of LookupRoot.
+    std::vector<std::uint8_t> WriteItems(const TComponent* LookupRoot) const;
+    void ReadItems(std::span<const std::uint8_t> Data, TComponent* LookupRoot);
 
     std::vector<FXPopupItem*> FItems;
     FXPopupContainer* FContainer;
@@ -98,6 +111,12 @@ public:
 
     FXPopupItem* GetMenuItem(int Index) const { return FItems->GetItem(Index); }
     int GetMenuItemCount() const { return FItems->Count(); }
+
+    // The component as an image (signature, then the component with its properties, its items
+    // among them), and read back into this object; events bind to the handlers of the owner.
+    // LoadFromStream raises EReadError for an image that does not fit.
+    void SaveToStream(Cl::Streams::TStream& AStream) const;
+    void LoadFromStream(Cl::Streams::TStream& AStream);
 
     const std::wstring& Text() const { return FText; }
     void SetText(const std::wstring& Value) { FText = Value; }

@@ -300,43 +300,45 @@ void FXProgress::AnimateValue(float Previous)
     const float target = state->Value.load();
 
     TThread* worker = TThread::CreateAnonymousThread([state, generation, target] {
-        float from = 0;
         float position = target;
         const auto current = [&] { return state->GlideGeneration.load() == generation; };
-        while (state->ProgressPos.load() < GlideFrames && current()) {
-            state->ValueAdd =
-                static_cast<float>(GlideFrames - state->ProgressPos.load()) / GlideFrames * state->ValueAddMax.load();
+        // Every step decides and writes on the window thread, inside its synchronized frame:
+        // Reset and new values come from that thread, so a step that found its glide current
+        // cannot write after a Reset, whatever the order in which they come.
+        for (bool first = true;; first = false) {
+            bool ended = false;
             TThread::Synchronize(nullptr, [&] {
-                if (FXProgress* control = state->Control; control && current()) {
-                    control->UpdateRects();
-                    control->Redraw();
+                FXProgress* control = state->Control;
+                if (!control || !current()) {
+                    state->GlideRunning = false;
+                    ended = true;
+                    return;
                 }
+                // The value changed during the pause: start again from the target the glide was
+                // heading for.
+                if (!first && position != state->Value.load()) {
+                    const float from = position;
+                    position = state->Value.load();
+                    state->ValueAdd = from - position;
+                    state->ValueAddMax = state->ValueAdd.load();
+                    state->ProgressPos = 0;
+                }
+                if (state->ProgressPos.load() < GlideFrames) {
+                    state->ValueAdd = static_cast<float>(GlideFrames - state->ProgressPos.load()) / GlideFrames *
+                                      state->ValueAddMax.load();
+                } else {
+                    state->ValueAdd = 0;
+                    state->GlideRunning = false;
+                    ended = true;
+                }
+                control->UpdateRects();
+                control->Redraw();
             });
+            if (ended)
+                return;
             ++state->ProgressPos;
             Animation::Main::AnimationTimer().Sleep(FrameSleepMs);
-            if (position != state->Value.load() && current()) {
-                from = position;
-                position = state->Value.load();
-                state->ValueAdd = from - position;
-                state->ValueAddMax = state->ValueAdd.load();
-                state->ProgressPos = 0;
-            }
         }
-        // The last frame decides on the window thread, where the value is set: a value that
-        // arrived after the last pause starts a glide of its own from here.
-        TThread::Synchronize(nullptr, [&] {
-            state->GlideRunning = false;
-            FXProgress* control = state->Control;
-            if (!control || !current())
-                return;
-            if (position != state->Value.load()) {
-                control->AnimateValue(position);
-            } else {
-                state->ValueAdd = 0;
-            }
-            control->UpdateRects();
-            control->Redraw();
-        });
     });
     worker->SetPriority(TThreadPriority::tpIdle);
     worker->Start();

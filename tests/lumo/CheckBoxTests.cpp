@@ -1,6 +1,8 @@
 #include "Lumo.Checkbox.h"
 
 #include "Cl.Display.h"
+#include "Cl.FormReader.h"
+#include "Cl.FormWriter.h"
 #include "Cl.Math.h"
 #include "FlatControlTestSupport.h"
 #include "Lumo.Colors.h"
@@ -456,6 +458,44 @@ TEST(CheckBoxRegistration, FormDescriptionsCreateCheckBoxes)
     ASSERT_NE(pointer, nullptr);
     EXPECT_EQ(std::get<bool>(*pointer->Default), true);
     EXPECT_EQ(std::get<std::int32_t>(*info->FindProperty(L"TextSpacing")->Default), 6);
+}
+
+// A new box is captioned "Checkbox", and a description keeps every caption, that one included:
+// the caption has no stored default to leave out.
+TEST_F(CheckBoxFixture, DescriptionsKeepEveryCaption)
+{
+    Lumo::Checkbox::RegisterClasses();
+    FXCheckBox* fresh = MakeBox();
+    fresh->SetName(L"Fresh");
+    EXPECT_EQ(fresh->Text(), L"Checkbox");
+    FXCheckBox* empty = MakeBox();
+    empty->SetName(L"Empty");
+    empty->SetText(L"");
+    const Cl::TypInfo::TPropInfo* text = Cl::TypInfo::GetPropInfo(*fresh, L"Text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->Default.has_value());
+    EXPECT_TRUE(Cl::TypInfo::IsStoredProp(*fresh, *text));
+
+    const std::wstring description = Cl::FormWriter::WriteComponentText(*Form);
+    const auto captionOf = [&](const std::wstring& name) {
+        const size_t object = description.find(L"object " + name + L": FXCheckBox");
+        const size_t end = description.find(L"\r\n  end", object);
+        const size_t caption = description.find(L"    Text = ", object);
+        return caption < end ? description.substr(caption + 11, description.find(L"\r\n", caption) - caption - 11)
+                             : std::wstring(L"(not written)");
+    };
+    EXPECT_EQ(captionOf(L"Fresh"), L"'Checkbox'");
+    EXPECT_EQ(captionOf(L"Empty"), L"''");
+
+    // Read back into boxes made with another caption first, both take the description's.
+    Cl::Forms::TForm copy(nullptr);
+    Cl::FormReader::ReadComponentText(L"object Copy: TForm\n"
+                                      L"  object Fresh: FXCheckBox\n    Text = 'Checkbox'\n  end\n"
+                                      L"  object Empty: FXCheckBox\n    Text = ''\n  end\n"
+                                      L"end\n",
+                                      &copy);
+    EXPECT_EQ(dynamic_cast<FXCheckBox*>(copy.FindComponent(L"Fresh"))->Text(), L"Checkbox");
+    EXPECT_EQ(dynamic_cast<FXCheckBox*>(copy.FindComponent(L"Empty"))->Text(), L"");
 }
 
 // ---- the screen's dpi --------------------------------------------------------------------------------

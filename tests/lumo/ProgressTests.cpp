@@ -487,3 +487,69 @@ TEST_F(ProgressFixture, ABarDestroyedWhileItsWorkersRunLeavesThemHarmless)
     // Both end by themselves; their last frames find no bar to draw.
     EXPECT_TRUE(AnimTest::PumpUntil([&] { return !glide->GlideRunning.load() && !segment->AnimateRunning.load(); }));
 }
+
+// Reset may come at any point of a glide, its last step included: while the worker pauses between
+// two frames, or from inside a frame (a handler of the paint). Every frame's step is decided on the
+// window thread, so Reset comes either before a step, which then draws nothing, or after it. The
+// bar then shows 0 with nothing left of the glide, or, when a value comes after the Reset while
+// the old worker still runs, that value.
+TEST_F(ProgressFixture, ResetAtAnyStepOfAGlideLeavesTheValueItWasGiven)
+{
+    AnimTest::TFakeTimer timer;
+    auto* bar = MakeBar();
+    ShowForm();
+    struct TCase {
+        int Step;         // the pause (1 to 25) or the glide's frame (0 to 25) at which Reset comes
+        bool InsideFrame; // from the paint of that frame instead of during that pause
+        float After;      // the value given after the Reset, or -1 for none
+    };
+    const TCase cases[] = {
+        {1, false, -1}, {12, false, -1}, {24, false, -1}, {25, false, -1}, {25, false, 35},
+        {0, true, -1},  {24, true, -1},  {25, true, -1},  {24, true, 35},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.Step << (c.InsideFrame ? " inside the frame" : " in the pause")
+                                        << " then " << c.After);
+        bar->SetOnPaintBuffer(nullptr);
+        bar->SetAnimations(false);
+        bar->SetValue(10);
+        bar->SetAnimations(true);
+
+        std::atomic<int> sleeps{0};
+        std::atomic<bool> held{false}, released{false};
+        timer.OnSleep = [&](std::uint32_t) {
+            if (!c.InsideFrame && ++sleeps == c.Step) {
+                held = true;
+                while (!released.load())
+                    ::Sleep(1);
+            }
+        };
+        int frames = 0;
+        bool resetDone = false;
+        if (c.InsideFrame)
+            bar->SetOnPaintBuffer([&](Cl::Classes::TObject*) {
+                // The setter's own frame comes first; the glide's frames follow.
+                if (resetDone || frames++ != c.Step + 1)
+                    return;
+                resetDone = true;
+                bar->Reset();
+                if (c.After >= 0)
+                    bar->SetValue(c.After);
+            });
+        bar->SetValue(60);
+        if (!c.InsideFrame) {
+            ASSERT_TRUE(MessagePump::PumpUntil([&] { return held.load(); }));
+            bar->Reset();
+            if (c.After >= 0)
+                bar->SetValue(c.After);
+            released = true;
+        }
+        ASSERT_TRUE(MessagePump::PumpUntil([&] { return !bar->GlideRunning(); }));
+        EXPECT_TRUE(resetDone || !c.InsideFrame);
+        EXPECT_EQ(bar->WorkState()->ValueAdd.load(), 0.0f);
+        EXPECT_EQ(bar->DisplayedValue(), c.After >= 0 ? c.After : 0.0f);
+        EXPECT_EQ(RectWidth(bar->GetFilledRect()), c.After >= 0 ? Cl::Math::Round(c.After / 100 * 199) : 0);
+    }
+    bar->SetOnPaintBuffer(nullptr);
+    timer.OnSleep = nullptr;
+}

@@ -1,0 +1,1024 @@
+#include "Cl.ComponentStream.h"
+
+#include "Cl.Collections.h"
+#include "Cl.Strings.h"
+#include "Cl.TypInfo.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace Cl::ComponentStream {
+
+using Classes::TObject;
+using Classes::TPersistent;
+using Collections::TCollection;
+using Collections::TCollectionItem;
+using Strings::TStrings;
+using SysUtils::EReadError;
+using TypInfo::TClassInfo;
+using TypInfo::TPropInfo;
+using TypInfo::TPropValue;
+using TypInfo::TTypeKind;
+
+namespace {
+
+// Sub-objects of sub-objects this deep are not written: a cycle of references must end somewhere.
+constexpr int MaxWriteDepth = 16;
+// Deeper nesting (children, nested images, collections in collections) than any real component
+// has; it keeps a damaged image from exhausting the stack.
+constexpr int MaxReadDepth = 64;
+// Long strings and binary values are read in pieces of this many units, so that a damaged count
+// fails on the missing bytes instead of allocating memory for them.
+constexpr std::size_t ReadChunk = 4096;
+
+thread_local int ReadDepth = 0;
+// Every component the reads in progress on this thread created, nested reads included: a failed
+// read into a given instance frees those of them the instance owns, also where a read freed one
+// and a later one took its address.
+thread_local std::vector<TComponent*> ReadCreated;
+
+bool SameText(std::wstring_view a, std::wstring_view b)
+{
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// The values an object defines, for writing.
+class TBinaryCollector : public Classes::TFiler {
+public:
+    explicit TBinaryCollector(const TComponent* root) : FRoot(root) {}
+    struct TEntry {
+        std::wstring Name;
+        TWriteBinary Write;
+    };
+    void DefineBinaryProperty(const std::wstring& Name, TReadBinary, TWriteBinary WriteData, bool HasData) override
+    {
+        if (HasData)
+            FEntries.push_back({Name, std::move(WriteData)});
+    }
+    TComponent* LookupRoot() const override { return const_cast<TComponent*>(FRoot); }
+    const std::vector<TEntry>& Entries() const { return FEntries; }
+
+private:
+    const TComponent* FRoot;
+    std::vector<TEntry> FEntries;
+};
+
+// One value an object defines, for reading.
+class TBinaryLookup : public Classes::TFiler {
+public:
+    TBinaryLookup(std::wstring_view name, TComponent* root) : FName(name), FRoot(root) {}
+    void DefineBinaryProperty(const std::wstring& Name, TReadBinary ReadData, TWriteBinary, bool) override
+    {
+        if (!FRead && SameText(Name, FName))
+            FRead = std::move(ReadData);
+    }
+    TComponent* LookupRoot() const override { return FRoot; }
+    const TReadBinary& Found() const { return FRead; }
+
+private:
+    std::wstring FName;
+    TComponent* FRoot;
+    TReadBinary FRead;
+};
+
+class TDepthGuard {
+public:
+    TDepthGuard()
+    {
+        if (ReadDepth >= MaxReadDepth)
+            throw EReadError(L"The component image is nested too deeply");
+        ++ReadDepth;
+    }
+    TDepthGuard(const TDepthGuard&) = delete;
+    TDepthGuard& operator=(const TDepthGuard&) = delete;
+    ~TDepthGuard() { --ReadDepth; }
+};
+
+} // namespace
+
+// ---- writing ---------------------------------------------------------------------------------------
+
+class TWriter::TImpl {
+public:
+    TImpl(TWriter& writer, const TComponent& top) : W(writer), FTop(top) {}
+
+    void Component(const TComponent& component, int depth)
+    {
+        if (depth > MaxWriteDepth)
+            throw SysUtils::EStreamError(L"Components nested too deeply to write");
+        Name(component.ClassName());
+        Name(component.Name());
+        Properties(component, L"", 0);
+        End();
+        component.GetChildren([&](TComponent* child) { Component(*child, depth + 1); },
+                              const_cast<TComponent*>(W.FLookupRoot));
+        End();
+    }
+
+private:
+    void Bytes(const void* data, std::size_t count)
+    {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        W.FBuffer.insert(W.FBuffer.end(), bytes, bytes + count);
+        if (W.FBuffer.size() >= W.FBufSize)
+            W.FlushBuffer();
+    }
+    void Type(TValueType type) { Bytes(&type, 1); }
+    template <class N> void Number(N value) { Bytes(&value, sizeof value); }
+    void Count(std::size_t count)
+    {
+        if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+            throw SysUtils::EStreamError(L"A value too large to write");
+        Number(static_cast<std::int32_t>(count));
+    }
+    void Name(std::wstring_view text)
+    {
+        Count(text.size());
+        Bytes(text.data(), text.size() * sizeof(wchar_t));
+    }
+    void End() { Number(std::int32_t{0}); }
+    void Text(TValueType type, std::wstring_view text)
+    {
+        Type(type);
+        Name(text);
+    }
+
+    void Integer(std::int64_t value)
+    {
+        if (value >= INT8_MIN && value <= INT8_MAX) {
+            Type(TValueType::vaInt8);
+            Number(static_cast<std::int8_t>(value));
+        } else if (value >= INT16_MIN && value <= INT16_MAX) {
+            Type(TValueType::vaInt16);
+            Number(static_cast<std::int16_t>(value));
+        } else if (value >= INT32_MIN && value <= INT32_MAX) {
+            Type(TValueType::vaInt32);
+            Number(static_cast<std::int32_t>(value));
+        } else {
+            Type(TValueType::vaInt64);
+            Number(value);
+        }
+    }
+
+    bool IsNamedComponent(const TObject* object, std::wstring& name) const
+    {
+        auto* component = dynamic_cast<const TComponent*>(object);
+        if (!component || component->Name().empty())
+            return false;
+        const TComponent* root = W.FLookupRoot;
+        const bool known = component == &FTop || component->Owner() == &FTop ||
+                           (root && (component == root || component->Owner() == root));
+        if (known)
+            name = component->Name();
+        return known;
+    }
+
+    void Properties(const TObject& object, const std::wstring& prefix, int depth)
+    {
+        const bool isComponent = dynamic_cast<const TComponent*>(&object) != nullptr;
+        for (const TPropInfo* prop : object.ClassInfo().Properties()) {
+            if (!prop->IsReadable() || (isComponent && prefix.empty() && prop->Name == L"Name"))
+                continue;
+            const std::wstring name = prefix + prop->Name;
+            const TPropValue value = TypInfo::GetPropValue(object, *prop);
+            switch (prop->Kind) {
+            case TTypeKind::tkClass:
+                ObjectProperty(std::get<TObject*>(value), *prop, name, depth);
+                break;
+            case TTypeKind::tkMethod: {
+                if (!prop->IsWritable() || !W.FLookupRoot)
+                    break;
+                const std::wstring handler =
+                    W.FLookupRoot->ClassInfo().MethodName(*W.FLookupRoot, std::get<std::any>(value));
+                if (!handler.empty()) {
+                    Name(name);
+                    Text(TValueType::vaIdent, handler);
+                }
+                break;
+            }
+            case TTypeKind::tkRecord:
+            case TTypeKind::tkUnknown:
+                break;
+            default:
+                if (prop->IsWritable() && TypInfo::IsStoredProp(object, *prop))
+                    Simple(*prop, value, name);
+                break;
+            }
+        }
+        if (auto* persistent = dynamic_cast<const TPersistent*>(&object)) {
+            TBinaryCollector collector(W.FLookupRoot);
+            // Defining properties only describes them; the object stays as it is.
+            const_cast<TPersistent*>(persistent)->DefineProperties(collector);
+            for (const auto& entry : collector.Entries()) {
+                const std::vector<std::uint8_t> bytes = entry.Write();
+                Name(prefix + entry.Name);
+                Type(TValueType::vaBinary);
+                Count(bytes.size());
+                Bytes(bytes.data(), bytes.size());
+            }
+        }
+    }
+
+    void Simple(const TPropInfo& prop, const TPropValue& value, const std::wstring& name)
+    {
+        switch (prop.Kind) {
+        case TTypeKind::tkInteger:
+            Name(name);
+            Integer(std::get<std::int32_t>(value));
+            return;
+        case TTypeKind::tkInt64:
+            Name(name);
+            Integer(std::get<std::int64_t>(value));
+            return;
+        case TTypeKind::tkFloat:
+            Name(name);
+            if (prop.SinglePrecision) {
+                Type(TValueType::vaSingle);
+                Number(static_cast<float>(std::get<double>(value)));
+            } else {
+                Type(TValueType::vaDouble);
+                Number(std::get<double>(value));
+            }
+            return;
+        case TTypeKind::tkEnumeration: {
+            const std::wstring text =
+                prop.EnumType ? TypInfo::GetEnumName(*prop.EnumType, std::get<std::int32_t>(value)) : L"";
+            if (text.empty())
+                return;
+            Name(name);
+            Text(TValueType::vaIdent, text);
+            return;
+        }
+        case TTypeKind::tkBoolean:
+            Name(name);
+            Type(std::get<bool>(value) ? TValueType::vaTrue : TValueType::vaFalse);
+            return;
+        case TTypeKind::tkString:
+            Name(name);
+            Text(TValueType::vaWString, std::get<std::wstring>(value));
+            return;
+        case TTypeKind::tkSet: {
+            Name(name);
+            Type(TValueType::vaSet);
+            const std::uint64_t bits = std::get<std::uint64_t>(value);
+            for (int i = 0; i < 64; ++i)
+                if (bits & (std::uint64_t{1} << i))
+                    Name(prop.EnumType ? TypInfo::GetEnumName(*prop.EnumType, i) : std::to_wstring(i));
+            End();
+            return;
+        }
+        default:
+            return;
+        }
+    }
+
+    void ObjectProperty(const TObject* object, const TPropInfo& prop, const std::wstring& name, int depth)
+    {
+        if (!object)
+            return;
+        std::wstring reference;
+        if (IsNamedComponent(object, reference)) {
+            if (prop.IsWritable()) {
+                Name(name);
+                Text(TValueType::vaIdent, reference);
+            }
+            return;
+        }
+        if (dynamic_cast<const TComponent*>(object))
+            return; // a component this image cannot name
+        if (auto* strings = dynamic_cast<const TStrings*>(object)) {
+            if (strings->Count() == 0)
+                return;
+            Name(name);
+            Type(TValueType::vaList);
+            for (int i = 0; i < strings->Count(); ++i)
+                Text(TValueType::vaWString, strings->Strings(i));
+            Type(TValueType::vaNull);
+            return;
+        }
+        if (auto* collection = dynamic_cast<const TCollection*>(object)) {
+            if (collection->Count() == 0 || depth >= MaxWriteDepth)
+                return;
+            Name(name);
+            Type(TValueType::vaCollection);
+            for (int i = 0; i < collection->Count(); ++i) {
+                Type(TValueType::vaList);
+                Properties(*collection->Items(i), L"", depth + 1);
+                End();
+            }
+            Type(TValueType::vaNull);
+            return;
+        }
+        if (depth < MaxWriteDepth)
+            Properties(*object, name + L".", depth + 1);
+    }
+
+    TWriter& W;
+    const TComponent& FTop;
+};
+
+TWriter::TWriter(TStream& Stream, std::size_t BufSize) : FStream(Stream), FBufSize(std::max<std::size_t>(BufSize, 1))
+{
+    FBuffer.reserve(FBufSize);
+}
+
+TWriter::~TWriter()
+{
+    try {
+        FlushBuffer();
+    } catch (...) {
+        // Nothing can report it from here; WriteComponent flushes, and so do careful callers.
+    }
+}
+
+void TWriter::WriteSignature()
+{
+    FBuffer.insert(FBuffer.end(), std::begin(FilerSignature), std::end(FilerSignature));
+}
+
+void TWriter::WriteComponent(const TComponent& Component)
+{
+    TImpl(*this, Component).Component(Component, 0);
+    FlushBuffer();
+}
+
+void TWriter::FlushBuffer()
+{
+    if (FBuffer.empty())
+        return;
+    std::vector<std::uint8_t> pending;
+    pending.swap(FBuffer);
+    FBuffer.reserve(FBufSize);
+    FStream.WriteBuffer(pending.data(), pending.size());
+}
+
+// ---- reading ---------------------------------------------------------------------------------------
+
+namespace {
+
+struct TValue;
+using TPropertyList = std::vector<std::pair<std::wstring, TValue>>;
+
+struct TValue {
+    TValueType Type = TValueType::vaNull;
+    std::int64_t Integer = 0;
+    double Float = 0;
+    std::wstring Text;                // vaWString, vaIdent
+    std::vector<std::wstring> Names;  // vaSet, vaList
+    std::vector<TPropertyList> Items; // vaCollection
+    std::vector<std::uint8_t> Bytes;  // vaBinary
+};
+
+std::wstring TypeName(TValueType type)
+{
+    switch (type) {
+    case TValueType::vaInt8:
+    case TValueType::vaInt16:
+    case TValueType::vaInt32:
+    case TValueType::vaInt64:
+        return L"an integer";
+    case TValueType::vaDouble:
+    case TValueType::vaSingle:
+        return L"a number";
+    case TValueType::vaWString:
+        return L"a string";
+    case TValueType::vaIdent:
+        return L"an identifier";
+    case TValueType::vaFalse:
+    case TValueType::vaTrue:
+        return L"a Boolean";
+    case TValueType::vaNil:
+        return L"nil";
+    case TValueType::vaSet:
+        return L"a set";
+    case TValueType::vaList:
+        return L"a list of strings";
+    case TValueType::vaCollection:
+        return L"a collection";
+    case TValueType::vaBinary:
+        return L"binary data";
+    case TValueType::vaNull:
+        break;
+    }
+    return L"nothing";
+}
+
+} // namespace
+
+class TReader::TImpl {
+public:
+    explicit TImpl(TReader& reader) : R(reader) {}
+
+    TComponent* ReadTop(TComponent* instance)
+    {
+        TDepthGuard depth;
+        const std::wstring className = ReadName();
+        if (className.empty())
+            throw EReadError(L"A component expected in the stream");
+        const std::wstring name = ReadName();
+        const std::size_t createdMark = ReadCreated.size();
+        std::vector<TComponent*> before;
+        if (instance) {
+            CheckClass(*instance, className);
+            for (int i = 0; i < instance->ComponentCount(); ++i)
+                before.push_back(instance->Components(i));
+            FTop = instance;
+        } else {
+            FTop = Create(className, name, R.FOwner);
+        }
+        try {
+            Begin(FTop);
+            // A given instance keeps the name it has, as a form keeps its own.
+            const bool takesName = !instance || (instance->Name().empty() &&
+                                                 !(instance->Owner() && instance->Owner()->FindComponent(name)));
+            if (!name.empty() && takesName)
+                Guarded(L"", [&] { FTop->SetName(name); });
+            ReadBody(*FTop);
+            ResolveFixups();
+            for (TComponent* component : FLoaded)
+                component->SetReading(false);
+            for (TComponent* component : FLoaded) {
+                Guarded(L"Loaded of " + Describe(*component) + L": ", [&] { component->Loaded(); });
+                component->SetLoading(false);
+            }
+        } catch (...) {
+            if (!instance) {
+                delete FTop;
+                ReadCreated.resize(createdMark);
+                throw;
+            }
+            instance->SetReading(false);
+            instance->SetLoading(false);
+            const auto created = [&](TComponent* component) {
+                return std::find(ReadCreated.begin() + static_cast<std::ptrdiff_t>(createdMark), ReadCreated.end(),
+                                 component) != ReadCreated.end();
+            };
+            // Freeing one component may free others (a control its children): the list is looked
+            // at afresh each time.
+            for (;;) {
+                TComponent* added = nullptr;
+                for (int i = instance->ComponentCount() - 1; i >= 0 && !added; --i) {
+                    TComponent* component = instance->Components(i);
+                    if (created(component) || std::find(before.begin(), before.end(), component) == before.end())
+                        added = component;
+                }
+                if (!added)
+                    break;
+                delete added;
+            }
+            ReadCreated.resize(createdMark);
+            throw;
+        }
+        // The outermost read is over: what it created is the caller's now.
+        if (ReadDepth == 1)
+            ReadCreated.clear();
+        return FTop;
+    }
+
+private:
+    struct TFixup {
+        TObject* Instance;
+        const TPropInfo* Prop;
+        std::wstring Target;
+        std::wstring Where;
+        std::vector<const TObject*> Holders; // collection items the instance lives in
+    };
+
+    // ---- primitives
+    template <class N> N Number()
+    {
+        N value{};
+        R.Read(&value, sizeof value);
+        return value;
+    }
+    std::size_t Count()
+    {
+        const std::int32_t count = Number<std::int32_t>();
+        if (count < 0)
+            throw EReadError(L"A negative count in the stream");
+        return static_cast<std::size_t>(count);
+    }
+    std::wstring ReadName()
+    {
+        std::size_t left = Count();
+        std::wstring text;
+        while (left > 0) {
+            const std::size_t n = std::min(left, ReadChunk);
+            const std::size_t at = text.size();
+            text.resize(at + n);
+            R.Read(text.data() + at, n * sizeof(wchar_t));
+            left -= n;
+        }
+        return text;
+    }
+    std::vector<std::uint8_t> ReadBytes()
+    {
+        std::size_t left = Count();
+        std::vector<std::uint8_t> bytes;
+        while (left > 0) {
+            const std::size_t n = std::min(left, ReadChunk * sizeof(wchar_t));
+            const std::size_t at = bytes.size();
+            bytes.resize(at + n);
+            R.Read(bytes.data() + at, n);
+            left -= n;
+        }
+        return bytes;
+    }
+    TValueType ReadType() { return static_cast<TValueType>(Number<std::uint8_t>()); }
+
+    TPropertyList ReadPropertyList()
+    {
+        TDepthGuard depth;
+        TPropertyList list;
+        for (std::wstring name = ReadName(); !name.empty(); name = ReadName()) {
+            TValue value = ReadValue();
+            list.emplace_back(std::move(name), std::move(value));
+        }
+        return list;
+    }
+
+    TValue ReadValue()
+    {
+        TValue value;
+        value.Type = ReadType();
+        switch (value.Type) {
+        case TValueType::vaInt8:
+            value.Integer = Number<std::int8_t>();
+            break;
+        case TValueType::vaInt16:
+            value.Integer = Number<std::int16_t>();
+            break;
+        case TValueType::vaInt32:
+            value.Integer = Number<std::int32_t>();
+            break;
+        case TValueType::vaInt64:
+            value.Integer = Number<std::int64_t>();
+            break;
+        case TValueType::vaDouble:
+            value.Float = Number<double>();
+            break;
+        case TValueType::vaSingle:
+            value.Float = Number<float>();
+            break;
+        case TValueType::vaWString:
+        case TValueType::vaIdent:
+            value.Text = ReadName();
+            break;
+        case TValueType::vaFalse:
+        case TValueType::vaTrue:
+        case TValueType::vaNil:
+            break;
+        case TValueType::vaSet:
+            for (std::wstring element = ReadName(); !element.empty(); element = ReadName())
+                value.Names.push_back(std::move(element));
+            break;
+        case TValueType::vaList:
+            for (TValueType type = ReadType(); type != TValueType::vaNull; type = ReadType()) {
+                if (type != TValueType::vaWString)
+                    throw EReadError(L"A list of strings holds " + TypeName(type));
+                value.Names.push_back(ReadName());
+            }
+            break;
+        case TValueType::vaCollection:
+            for (TValueType type = ReadType(); type != TValueType::vaNull; type = ReadType()) {
+                if (type != TValueType::vaList)
+                    throw EReadError(L"A collection item expected in the stream");
+                value.Items.push_back(ReadPropertyList());
+            }
+            break;
+        case TValueType::vaBinary:
+            value.Bytes = ReadBytes();
+            break;
+        default:
+            throw EReadError(L"Invalid value type " + std::to_wstring(static_cast<unsigned>(value.Type)) +
+                             L" in the stream");
+        }
+        return value;
+    }
+
+    // ---- components
+    // Class library errors out of user code (setters, constructors, Loaded) become read errors;
+    // programming errors pass through untouched.
+    template <class F> static void Guarded(const std::wstring& prefix, F&& action)
+    {
+        try {
+            action();
+        } catch (const EReadError& e) {
+            if (prefix.empty())
+                throw;
+            throw EReadError(prefix + e.Message());
+        } catch (const SysUtils::Exception& e) {
+            throw EReadError(prefix + e.Message());
+        }
+    }
+
+    static std::wstring Describe(const TComponent& component)
+    {
+        return (component.Name().empty() ? std::wstring(L"a component") : component.Name()) + L" (" +
+               component.ClassName() + L")";
+    }
+
+    static void CheckClass(const TComponent& instance, const std::wstring& className)
+    {
+        for (const TClassInfo* info = &instance.ClassInfo(); info; info = info->ClassParent())
+            if (SameText(info->ClassName(), className))
+                return;
+        throw EReadError(L"The stream holds a component of class " + className + L", not of " + instance.ClassName());
+    }
+
+    static TComponent* Create(const std::wstring& className, const std::wstring& name, TComponent* owner)
+    {
+        const TClassInfo* info = TypInfo::FindClass(className);
+        if (!info)
+            throw EReadError(L"Class " + className + L" not found");
+        if (!info->IsCreatable())
+            throw EReadError(L"Class " + className + L" cannot be created from a stream");
+        TComponent* component = nullptr;
+        Guarded(L"Cannot create " + (name.empty() ? className : name) + L": ",
+                [&] { component = info->CreateInstance(owner); });
+        if (!component || component->Owner() != owner) {
+            delete component;
+            throw EReadError(L"Class " + className + L" did not create a component of its owner");
+        }
+        ReadCreated.push_back(component);
+        return component;
+    }
+
+    void Begin(TComponent* component)
+    {
+        FLoaded.push_back(component);
+        component->SetReading(true);
+        component->SetLoading(true);
+    }
+
+    void ReadBody(TComponent& component)
+    {
+        TDepthGuard depth;
+        const std::wstring where = Describe(component);
+        for (auto& [path, value] : ReadPropertyList())
+            ReadProperty(component, where, path, value, {});
+        for (std::wstring className = ReadName(); !className.empty(); className = ReadName())
+            ReadChild(component, className);
+    }
+
+    void ReadChild(TComponent& parent, const std::wstring& className)
+    {
+        const std::wstring name = ReadName();
+        TComponent* child = Create(className, name, FTop);
+        Begin(child);
+        if (!name.empty())
+            Guarded(L"", [&] { child->SetName(name); });
+        if (child->HasParent())
+            Guarded(L"Cannot nest " + Describe(*child) + L" in " + Describe(parent) + L": ",
+                    [&] { child->SetParentComponent(&parent); });
+        ReadBody(*child);
+    }
+
+    // ---- properties
+    static std::vector<std::wstring> SplitPath(const std::wstring& path)
+    {
+        std::vector<std::wstring> parts;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t dot = path.find(L'.', start);
+            parts.push_back(path.substr(start, dot == std::wstring::npos ? std::wstring::npos : dot - start));
+            if (dot == std::wstring::npos)
+                return parts;
+            start = dot + 1;
+        }
+    }
+
+    void ReadProperty(TObject& instance, const std::wstring& where, const std::wstring& path, const TValue& value,
+                      const std::vector<const TObject*>& holders)
+    {
+        const std::vector<std::wstring> parts = SplitPath(path);
+        TObject* target = &instance;
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+            const TPropInfo* prop = target->ClassInfo().FindProperty(parts[i]);
+            if (!prop || prop->Kind != TTypeKind::tkClass || !prop->IsReadable())
+                throw EReadError(L"Property " + path + L" does not exist in " + where);
+            TObject* next = nullptr;
+            Guarded(L"", [&] { next = std::get<TObject*>(TypInfo::GetPropValue(*target, *prop)); });
+            // A component's sub-properties belong to its own image, not to a reference to it.
+            if (!next || dynamic_cast<TComponent*>(next))
+                throw EReadError(L"Property " + path + L" of " + where + L" has no sub-properties");
+            target = next;
+        }
+        const std::wstring fullName = path + L" of " + where;
+        if (const TPropInfo* prop = target->ClassInfo().FindProperty(parts.back())) {
+            Assign(*target, *prop, value, fullName, holders);
+            return;
+        }
+        if (auto* persistent = dynamic_cast<TPersistent*>(target)) {
+            TBinaryLookup lookup(parts.back(), R.FLookupRoot);
+            persistent->DefineProperties(lookup);
+            if (lookup.Found()) {
+                if (value.Type != TValueType::vaBinary)
+                    WrongType(fullName, value, L"binary data");
+                Guarded(L"Invalid value for property " + fullName + L": ", [&] { lookup.Found()(value.Bytes); });
+                return;
+            }
+        }
+        throw EReadError(L"Property " + path + L" does not exist in " + where);
+    }
+
+    [[noreturn]] static void WrongType(const std::wstring& fullName, const TValue& value, const std::wstring& expected)
+    {
+        throw EReadError(L"Invalid value for property " + fullName + L": " + expected + L" expected, " +
+                         TypeName(value.Type) + L" found");
+    }
+
+    static void Set(TObject& target, const TPropInfo& prop, const TPropValue& value, const std::wstring& fullName)
+    {
+        if (!prop.IsWritable())
+            throw EReadError(L"Property " + fullName + L" is read-only");
+        Guarded(L"Invalid value for property " + fullName + L": ", [&] { TypInfo::SetPropValue(target, prop, value); });
+    }
+
+    static bool IsInteger(const TValue& value)
+    {
+        return value.Type == TValueType::vaInt8 || value.Type == TValueType::vaInt16 ||
+               value.Type == TValueType::vaInt32 || value.Type == TValueType::vaInt64;
+    }
+
+    void Assign(TObject& target, const TPropInfo& prop, const TValue& value, const std::wstring& fullName,
+                const std::vector<const TObject*>& holders)
+    {
+        switch (prop.Kind) {
+        case TTypeKind::tkInteger:
+        case TTypeKind::tkInt64:
+            if (!IsInteger(value))
+                WrongType(fullName, value, L"An integer");
+            Set(target, prop, value.Integer, fullName);
+            return;
+        case TTypeKind::tkFloat:
+            if (value.Type == TValueType::vaDouble || value.Type == TValueType::vaSingle)
+                Set(target, prop, value.Float, fullName);
+            else if (IsInteger(value))
+                Set(target, prop, static_cast<double>(value.Integer), fullName);
+            else
+                WrongType(fullName, value, L"A number");
+            return;
+        case TTypeKind::tkEnumeration: {
+            if (value.Type != TValueType::vaIdent)
+                WrongType(fullName, value, L"An identifier");
+            const int ordinal = prop.EnumType ? TypInfo::GetEnumValue(*prop.EnumType, value.Text) : -1;
+            if (ordinal < 0)
+                throw EReadError(L"Invalid value " + value.Text + L" for property " + fullName);
+            Set(target, prop, static_cast<std::int32_t>(ordinal), fullName);
+            return;
+        }
+        case TTypeKind::tkBoolean:
+            if (value.Type != TValueType::vaTrue && value.Type != TValueType::vaFalse)
+                WrongType(fullName, value, L"True or False");
+            Set(target, prop, value.Type == TValueType::vaTrue, fullName);
+            return;
+        case TTypeKind::tkString:
+            if (value.Type != TValueType::vaWString)
+                WrongType(fullName, value, L"A string");
+            Set(target, prop, value.Text, fullName);
+            return;
+        case TTypeKind::tkSet: {
+            if (value.Type != TValueType::vaSet)
+                WrongType(fullName, value, L"A set");
+            std::uint64_t bits = 0;
+            for (const std::wstring& element : value.Names) {
+                const int ordinal = prop.EnumType ? TypInfo::GetEnumValue(*prop.EnumType, element) : -1;
+                if (ordinal < 0 || ordinal >= 64)
+                    throw EReadError(L"Invalid set element " + element + L" for property " + fullName);
+                bits |= std::uint64_t{1} << ordinal;
+            }
+            Set(target, prop, bits, fullName);
+            return;
+        }
+        case TTypeKind::tkClass:
+            AssignObject(target, prop, value, fullName, holders);
+            return;
+        case TTypeKind::tkMethod: {
+            if (value.Type == TValueType::vaNil)
+                return;
+            if (value.Type != TValueType::vaIdent)
+                WrongType(fullName, value, L"A handler name");
+            TComponent* root = R.FLookupRoot;
+            const TypInfo::TMethodInfo* method = root ? root->ClassInfo().FindMethod(value.Text) : nullptr;
+            if (!method)
+                throw EReadError(L"Handler " + value.Text + L" not found for the event " + fullName);
+            if (prop.ValueType && *method->EventType != *prop.ValueType)
+                throw EReadError(L"Handler " + value.Text + L" does not fit the event " + fullName);
+            std::any bound;
+            Guarded(L"", [&] { bound = method->Bind(*root); });
+            Set(target, prop, bound, fullName);
+            return;
+        }
+        case TTypeKind::tkRecord:
+        case TTypeKind::tkUnknown:
+            break;
+        }
+        throw EReadError(L"Property " + fullName + L" cannot be read from a stream");
+    }
+
+    static TObject* SubObject(TObject& target, const TPropInfo& prop, const std::wstring& fullName)
+    {
+        if (!prop.IsReadable())
+            throw EReadError(L"Property " + fullName + L" is write-only");
+        TObject* object = nullptr;
+        Guarded(L"", [&] { object = std::get<TObject*>(TypInfo::GetPropValue(target, prop)); });
+        return object;
+    }
+
+    void AssignObject(TObject& target, const TPropInfo& prop, const TValue& value, const std::wstring& fullName,
+                      const std::vector<const TObject*>& holders)
+    {
+        // The last value given for a property wins, also over a reference still to be resolved.
+        std::erase_if(FFixups, [&](const TFixup& fixup) { return fixup.Instance == &target && fixup.Prop == &prop; });
+        switch (value.Type) {
+        case TValueType::vaNil:
+            // nil clears a reference; an object the component keeps of its own (a font, a
+            // picture) is never nil, and its setter need not cope with one.
+            if (prop.IsReadable()) {
+                TObject* current = SubObject(target, prop, fullName);
+                if (current && !dynamic_cast<TComponent*>(current))
+                    throw EReadError(L"Property " + fullName + L" is an object of its own and cannot be nil");
+            }
+            Set(target, prop, static_cast<TObject*>(nullptr), fullName);
+            return;
+        case TValueType::vaIdent:
+            FFixups.push_back({&target, &prop, value.Text, fullName, holders});
+            return;
+        case TValueType::vaList: {
+            auto* strings = dynamic_cast<TStrings*>(SubObject(target, prop, fullName));
+            if (!strings)
+                WrongType(fullName, value, L"A component name");
+            Guarded(L"Invalid value for property " + fullName + L": ", [&] {
+                strings->BeginUpdate();
+                try {
+                    strings->Clear();
+                    for (const std::wstring& line : value.Names)
+                        strings->Add(line);
+                } catch (...) {
+                    strings->EndUpdate();
+                    throw;
+                }
+                strings->EndUpdate();
+            });
+            return;
+        }
+        case TValueType::vaCollection: {
+            auto* collection = dynamic_cast<TCollection*>(SubObject(target, prop, fullName));
+            if (!collection)
+                WrongType(fullName, value, L"A component name");
+            ReadCollection(*collection, value, fullName, holders);
+            return;
+        }
+        default:
+            WrongType(fullName, value, L"A component name");
+        }
+    }
+
+    void ReadCollection(TCollection& collection, const TValue& value, const std::wstring& fullName,
+                        const std::vector<const TObject*>& holders)
+    {
+        // References not yet resolved inside items about to go would point at freed items.
+        std::vector<const TObject*> leaving;
+        for (int i = 0; i < collection.Count(); ++i)
+            leaving.push_back(collection.Items(i));
+        std::erase_if(FFixups, [&](const TFixup& fixup) {
+            return std::any_of(fixup.Holders.begin(), fixup.Holders.end(), [&](const TObject* holder) {
+                return std::find(leaving.begin(), leaving.end(), holder) != leaving.end();
+            });
+        });
+        collection.BeginUpdate();
+        try {
+            Guarded(L"Invalid value for property " + fullName + L": ", [&] { collection.Clear(); });
+            for (std::size_t i = 0; i < value.Items.size(); ++i) {
+                TCollectionItem* item = nullptr;
+                Guarded(L"Cannot add an item to " + fullName + L": ", [&] { item = collection.Add(); });
+                std::vector<const TObject*> itemHolders = holders;
+                itemHolders.push_back(item);
+                const std::wstring where = L"item " + std::to_wstring(i) + L" of " + fullName;
+                for (const auto& [path, itemValue] : value.Items[i])
+                    ReadProperty(*item, where, path, itemValue, itemHolders);
+            }
+        } catch (...) {
+            collection.EndUpdate();
+            throw;
+        }
+        Guarded(L"Invalid value for property " + fullName + L": ", [&] { collection.EndUpdate(); });
+    }
+
+    TComponent* FindByName(const std::wstring& name) const
+    {
+        for (TComponent* root : {FTop, R.FLookupRoot}) {
+            if (!root)
+                continue;
+            if (SameText(root->Name(), name))
+                return root;
+            if (TComponent* found = root->FindComponent(name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    void ResolveFixups()
+    {
+        for (const TFixup& fixup : FFixups) {
+            TComponent* found = FindByName(fixup.Target);
+            if (!found)
+                throw EReadError(L"Component " + fixup.Target + L" not found for property " + fixup.Where);
+            Set(*fixup.Instance, *fixup.Prop, static_cast<TObject*>(found), fixup.Where);
+        }
+        FFixups.clear();
+    }
+
+    TReader& R;
+    TComponent* FTop = nullptr;
+    std::vector<TComponent*> FLoaded;
+    std::vector<TFixup> FFixups;
+};
+
+TReader::TReader(TStream& Stream, std::size_t BufSize) : FStream(Stream), FBuffer(std::max<std::size_t>(BufSize, 1)) {}
+
+TReader::~TReader()
+{
+    // What was read ahead belongs to whatever follows the image in the stream.
+    if (FBufEnd > FBufPos) {
+        try {
+            FStream.Seek(-static_cast<std::int64_t>(FBufEnd - FBufPos), Streams::TSeekOrigin::soCurrent);
+        } catch (...) {
+            // A stream that cannot seek back loses only what nobody has read yet.
+        }
+    }
+}
+
+void TReader::Read(void* Buffer, std::size_t Count)
+{
+    auto* out = static_cast<std::uint8_t*>(Buffer);
+    while (Count > 0) {
+        if (FBufPos == FBufEnd) {
+            FBufPos = 0;
+            FBufEnd = FStream.Read(FBuffer.data(), FBuffer.size());
+            if (FBufEnd == 0)
+                throw EReadError(L"Stream read error");
+        }
+        const std::size_t n = std::min(Count, FBufEnd - FBufPos);
+        std::memcpy(out, FBuffer.data() + FBufPos, n);
+        FBufPos += n;
+        out += n;
+        Count -= n;
+    }
+}
+
+void TReader::ReadSignature()
+{
+    std::uint8_t signature[4] = {};
+    try {
+        Read(signature, sizeof signature);
+    } catch (const EReadError&) {
+        throw EReadError(L"Invalid stream format");
+    }
+    if (std::memcmp(signature, FilerSignature, sizeof signature) != 0)
+        throw EReadError(L"Invalid stream format");
+}
+
+TComponent* TReader::ReadComponent(TComponent* Instance)
+{
+    return TImpl(*this).ReadTop(Instance);
+}
+
+// ---- bytes -----------------------------------------------------------------------------------------
+
+std::vector<std::uint8_t> ComponentToBytes(const TComponent& Component, const TComponent* LookupRoot)
+{
+    Streams::TMemoryStream stream;
+    TWriter writer(stream, 4096);
+    writer.SetLookupRoot(LookupRoot);
+    writer.WriteSignature();
+    writer.WriteComponent(Component);
+    return stream.Bytes();
+}
+
+TComponent* BytesToComponent(const std::vector<std::uint8_t>& Bytes, TComponent* Owner, TComponent* LookupRoot)
+{
+    Streams::TMemoryStream stream(Bytes);
+    TComponent* component = nullptr;
+    {
+        TReader reader(stream, 4096);
+        reader.SetOwner(Owner);
+        reader.SetLookupRoot(LookupRoot);
+        reader.ReadSignature();
+        component = reader.ReadComponent(nullptr);
+    }
+    if (stream.Position() != stream.Size()) {
+        const std::int64_t rest = stream.Size() - stream.Position();
+        delete component;
+        throw EReadError(L"The stream holds " + std::to_wstring(rest) + L" bytes after the component");
+    }
+    return component;
+}
+
+} // namespace Cl::ComponentStream
