@@ -159,12 +159,11 @@ def vertical_maps(font, metrics):
     # Capitals, figures and signs scale to Segoe UI's cap height. Lower-case letters scale to its
     # x-height, and what rises above it (ascenders, accents) or hangs below the line keeps its
     # length, so no letter's bowl is stretched and the two heights of a line are Segoe UI's.
-    os2 = font['OS/2']
-    cap = metrics['capHeight'] / os2.sCapHeight
-    rise = os2.sxHeight - metrics['xHeight']
+    cap = metrics['capHeight'] / font['OS/2'].sCapHeight
+    x_height, target = font['OS/2'].sxHeight, metrics['xHeight']
 
     def lower(y):
-        return y if y <= 0 else y * metrics['xHeight'] / os2.sxHeight if y <= os2.sxHeight else y - rise
+        return y if y <= 0 else y * target / x_height if y <= x_height else y - (x_height - target)
 
     return (lambda y: y * cap), lower
 
@@ -185,14 +184,18 @@ def stand_in(source, path, family, style, weight, metrics):
     lower_case = {name for code, name in cmap.items() if unicodedata.category(chr(code)) == 'Ll'}
     capital_y, lower_y = vertical_maps(font, metrics)
 
-    # One horizontal factor for the whole face; a second pass takes out what the rounding of every
+    # One horizontal factor for the whole face; further passes take out what the rounding of every
     # advance to whole units added to the average.
     advances = {name: glyphs[name].width for name in order}
+
+    def rounded(factor):
+        return {name: round(width * factor) for name, width in advances.items()}
+
     target = metrics['xWidthAvg']
     factor = target / average_width(advances, cmap)
-    for _ in range(4):
-        scaled = {name: round(width * factor) for name, width in advances.items()}
-        factor *= target / average_width(scaled, cmap)
+    for _ in range(3):
+        factor *= target / average_width(rounded(factor), cmap)
+    scaled = rounded(factor)
 
     glyf = font['glyf']
     for name in order:
