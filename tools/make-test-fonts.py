@@ -2,14 +2,21 @@
 # Makes the fonts of the test prefix into the folder given as the first argument:
 #   TestIcons.ttf     family "Segoe Fluent Icons": one plain vector shape per code point the
 #                     framework and the window draw, each distinct, so pixel tests can tell them apart
-#   TestSemibold.ttf  family "Segoe UI Semibold": DejaVu Sans Bold under that name, weight 600
-#   TestBold.ttf      family "Segoe UI Bold": DejaVu Sans Bold under that name
-# A font replacement can only lend a family, and the regular face of "DejaVu Sans" is what it lends;
-# headings need the bold outlines under the heading's own family name.
+#   TestSegoeUI.ttf, TestSegoeUIBold.ttf, TestSemibold.ttf
+#                     "Segoe UI" regular and bold and "Segoe UI Semibold": Open Sans reshaped to the
+#                     metrics of Segoe UI that the JSON file given as the second argument lists (as
+#                     tools/font-metrics.mjs takes them from @capsizecss/metrics)
+# Text-driven layout (word wrap, heading widths, line heights) depends on a face's metrics, not on
+# its outlines; Open Sans is the free face closest to Segoe UI in proportions and the only one
+# here with all three weights, so each weight is scaled to Segoe UI's vertical metrics and its
+# English-weighted average advance.
+import json
 import math
 import sys
+import unicodedata
 
 from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.recordingPen import DecomposingRecordingPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont
 
@@ -126,27 +133,121 @@ def icon_font(path):
     builder.save(path)
 
 
-def renamed_copy(source, path, family, weight, bold):
+OPEN_SANS = '/usr/share/fonts/truetype/open-sans/OpenSans-%s.ttf'
+
+# The English character frequencies by which @capsizecss/unpack weights advances into the
+# average width it reports (its "latin" subset); the same sum here makes the scaled face meet
+# that package's figure.
+LATIN_WEIGHTS = {
+    '0': .0053, '1': .0023, '2': .0026, '3': .001, '4': .0008, '5': .0015, '6': .0007, '7': .0005, '8': .0007,
+    '9': .0006, ',': .0083, ' ': .154, 't': .0672, 'h': .0351, 'e': .0922, 'o': .0571, 'f': .017, 'P': .0023,
+    'p': .0163, 'l': .0304, "'": .0014, 's': .0469, 'R': .0015, 'u': .0207, 'b': .0114, 'i': .0588, 'c': .0232,
+    'C': .0031, 'n': .0578, 'a': .0668, 'd': .0298, 'y': .0123, 'w': .011, 'B': .002, 'r': .0526, 'z': .0011,
+    'G': .0011, 'j': .0009, 'T': .0041, '.': .0079, 'L': .0012, 'k': .0046, 'm': .0181, ']': .0007, 'J': .0009,
+    'F': .0015, 'v': .0076, 'g': .0155, 'A': .004, 'N': .0014, '-': .0018, 'H': .0013, 'D': .0013, 'M': .0025,
+    'I': .0022, 'E': .0011, '"': .0012, 'S': .0041, '(': .001, ')': .001, 'x': .0025, 'W': .0012, 'Q': .0001,
+    'Y': .0003, 'q': .0008, 'V': .0005, 'á': .0001, 'K': .0007, 'U': .0016, '=': .0007, '[': .0021, 'O': .0009,
+    'é': .0001, '$': .0002, ':': .0008, '|': .0038, '/': .0001, '%': .0001, 'Z': .0002, ';': .0001, 'X': .0001,
+}
+
+
+def average_width(advances, cmap):
+    return sum(advances[cmap[ord(c)]] * weight for c, weight in LATIN_WEIGHTS.items())
+
+
+def vertical_maps(font, metrics):
+    # Capitals, figures and signs scale to Segoe UI's cap height. Lower-case letters scale to its
+    # x-height, and what rises above it (ascenders, accents) or hangs below the line keeps its
+    # length, so no letter's bowl is stretched and the two heights of a line are Segoe UI's.
+    cap = metrics['capHeight'] / font['OS/2'].sCapHeight
+    x_height, target = font['OS/2'].sxHeight, metrics['xHeight']
+
+    def lower(y):
+        return y if y <= 0 else y * target / x_height if y <= x_height else y - (x_height - target)
+
+    return (lambda y: y * cap), lower
+
+
+def reshaped(outline, x_of, y_of):
+    pen = TTGlyphPen(None)
+    for operator, points in outline:
+        moved = [None if p is None else (round(x_of(p[0])), round(y_of(p[1]))) for p in points]
+        getattr(pen, operator)(*moved)
+    return pen.glyph()
+
+
+def stand_in(source, path, family, style, weight, metrics):
     font = TTFont(source)
+    glyphs = font.getGlyphSet()
+    cmap = font.getBestCmap()
+    order = font.getGlyphOrder()
+    lower_case = {name for code, name in cmap.items() if unicodedata.category(chr(code)) == 'Ll'}
+    capital_y, lower_y = vertical_maps(font, metrics)
+
+    # One horizontal factor for the whole face; further passes take out what the rounding of every
+    # advance to whole units added to the average.
+    advances = {name: glyphs[name].width for name in order}
+
+    def rounded(factor):
+        return {name: round(width * factor) for name, width in advances.items()}
+
+    target = metrics['xWidthAvg']
+    factor = target / average_width(advances, cmap)
+    for _ in range(3):
+        factor *= target / average_width(rounded(factor), cmap)
+    scaled = rounded(factor)
+
+    glyf = font['glyf']
+    for name in order:
+        pen = DecomposingRecordingPen(glyphs)
+        glyphs[name].draw(pen)
+        glyf[name] = reshaped(pen.value, lambda x: x * factor, lower_y if name in lower_case else capital_y)
+    # Every glyph is its own outline now, and the hinting programs and kerning were made for the
+    # old outlines and advances; GDI lays text out without either.
+    for tag in ('fpgm', 'prep', 'cvt ', 'DSIG', 'kern', 'GPOS', 'hdmx', 'LTSH', 'VDMX'):
+        if tag in font:
+            del font[tag]
+    hmtx = font['hmtx']
+    for name in order:
+        glyph = glyf[name]
+        glyph.recalcBounds(glyf)
+        hmtx[name] = (scaled[name], glyph.xMin if glyph.numberOfContours else 0)
+
+    ascent, descent, gap = metrics['ascent'], -metrics['descent'], metrics['lineGap']
+    assert font['head'].unitsPerEm == metrics['unitsPerEm'], 'the face and Segoe UI share their em'
+    font['head'].macStyle = 1 if style == 'Bold' else 0
+    hhea = font['hhea']
+    hhea.ascent, hhea.descent, hhea.lineGap = ascent, -descent, gap
+    os2 = font['OS/2']
+    os2.usWinAscent, os2.usWinDescent = ascent, descent
+    os2.sTypoAscender, os2.sTypoDescender, os2.sTypoLineGap = ascent, -descent, gap
+    post = font['post']
+    for table, field in ((post, 'underlinePosition'), (post, 'underlineThickness'), (os2, 'yStrikeoutPosition'),
+                         (os2, 'yStrikeoutSize')):
+        setattr(table, field, round(capital_y(getattr(table, field))))
+    os2.sCapHeight, os2.sxHeight = metrics['capHeight'], metrics['xHeight']
+    os2.usWeightClass = weight
+    os2.fsSelection = (os2.fsSelection & ~0b1100001) | (0b100000 if style == 'Bold' else 0b1000000)
+    os2.fsType = 0
+    os2.recalcAvgCharWidth(font)
+
     names = font['name']
     for record in list(names.names):
-        if record.nameID in (16, 17, 21, 22):  # typographic families would group it back with DejaVu
+        if record.nameID in (1, 2, 3, 4, 6, 16, 17, 21, 22):  # typographic families would group it with Open Sans
             names.removeNames(nameID=record.nameID)
-    style = 'Bold' if bold else 'Regular'
-    for nameID, value in {1: family, 2: style, 3: family + ' test stand-in', 4: family,
-                          6: family.replace(' ', '')}.items():
+    full = family if style == 'Regular' else family + ' ' + style
+    for nameID, value in {1: family, 2: style, 3: full + ' test stand-in', 4: full,
+                          6: full.replace(' ', '')}.items():
         names.setName(value, nameID, 3, 1, 0x409)
         names.setName(value, nameID, 1, 0, 0)
-    os2 = font['OS/2']
-    os2.usWeightClass = weight
-    os2.fsSelection = (os2.fsSelection & ~0b1100001) | (0b100000 if bold else 0b1000000)
-    font['head'].macStyle = 1 if bold else 0
     font.save(path)
 
 
 if __name__ == '__main__':
     out = sys.argv[1]
-    bold = '/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf'
+    with open(sys.argv[2]) as file:
+        segoe = json.load(file)
     icon_font(out + '/TestIcons.ttf')
-    renamed_copy(bold, out + '/TestSemibold.ttf', 'Segoe UI Semibold', 600, False)
-    renamed_copy(bold, out + '/TestBold.ttf', 'Segoe UI Bold', 700, True)
+    stand_in(OPEN_SANS % 'Regular', out + '/TestSegoeUI.ttf', 'Segoe UI', 'Regular', 400, segoe['400'])
+    stand_in(OPEN_SANS % 'Semibold', out + '/TestSemibold.ttf', 'Segoe UI Semibold', 'Regular', 600, segoe['600'])
+    stand_in(OPEN_SANS % 'Bold', out + '/TestSegoeUIBold.ttf', 'Segoe UI', 'Bold', 700, segoe['700'])

@@ -96,10 +96,6 @@ Windows Registry Editor Version 5.00
 
 [HKEY_CURRENT_USER\Software\Wine\WineDbg]
 "ShowCrashDialog"=dword:00000000
-
-[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"Segoe UI"="DejaVu Sans"
-"Segoe UI Light"="DejaVu Sans"
 REG
 HOME=$WINE_HOME DISPLAY= "$WINE" regedit /S 'C:\seal.reg' >/dev/null 2>&1
 rm -f "$WINEPREFIX/drive_c/seal.reg"

@@ -4,6 +4,7 @@
 #include "WizardHost.h"
 
 #include "Cl.ExtCtrls.h"
+#include "Cl.Handles.h"
 #include "Lumo.Animation.Component.h"
 #include "Lumo.Checkbox.h"
 #include "Lumo.IconView.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace WizardHost;
 using Cl::Controls::TControl;
@@ -253,6 +255,37 @@ TEST_P(WizardLayout, TextsTagsFontsGlyphsAndHandlersAreTheDescriptions)
             << "no picture read for " << testing::PrintToString(std::wstring(picture));
     EXPECT_EQ(Named<Tarn::Visual::Image::CImage>(L"Cover_Image")->Picture()->Width(), 225);
     EXPECT_EQ(Named<Tarn::Visual::Image::CImage>(L"Installer_Logo")->Picture()->Width(), 80);
+}
+
+// How the texts wrap follows from Segoe UI's metrics, which the test prefix's stand-in has: the
+// Welcome text takes three lines, which puts the option where the description designed it (175),
+// the other pages' texts take the lines they take on Windows, and every heading fits on its line.
+TEST_P(WizardLayout, TextsTakeTheirLinesAndHeadingsFitAsInSegoeUi)
+{
+    ASSERT_TRUE(ScreenDpi::RunsAtTestDpi());
+    using Lumo::TextBox::FXTextBox;
+    Cl::Handles::TWindowDC screen(nullptr);
+    const auto measure = [&screen](FXTextBox* box) {
+        Cl::Handles::TSelectObject select(screen.Get(), box->Font()->Handle());
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(screen.Get(), &metrics);
+        SIZE extent{};
+        GetTextExtentPoint32W(screen.Get(), box->Text().c_str(), static_cast<int>(box->Text().size()), &extent);
+        return std::pair{static_cast<int>(metrics.tmHeight), static_cast<int>(extent.cx)};
+    };
+    for (const auto& [name, lines] : {std::pair{L"Program_Install_Description", 3},
+                                      {L"FXTextBox10", 3},
+                                      {L"FXTextBox13", 2},
+                                      {L"FXTextBox14", 3}}) {
+        auto* box = Named<FXTextBox>(name);
+        EXPECT_EQ(box->Height(), lines * measure(box).first) << testing::PrintToString(std::wstring(name));
+    }
+    // The description's text box is 75 high, 3 more than its three lines.
+    EXPECT_NEAR(Named(L"Option_RemoveProgramData")->Top(), Scaled(175), Scaled(3) + EdgeTolerance);
+    for (const wchar_t* name : {L"FXTextBox4", L"FXTextBox12", L"FXTextBox1"}) {
+        auto* box = Named<FXTextBox>(name);
+        EXPECT_LE(measure(box).second, box->Width()) << testing::PrintToString(std::wstring(name));
+    }
 }
 
 TEST_P(WizardLayout, TheFirstPageSlidesInToFillTheContainerWithItsPadding)

@@ -1,5 +1,5 @@
-// The test prefix's desktop: the stand-in icon font and the heading faces render through GDI and
-// GDI+, at 96 dpi and, in the 144 dpi prefix, at 144 dpi.
+// The test prefix's desktop: the stand-in icon font and the Segoe UI faces render through GDI and
+// GDI+, at 96 dpi and, in the 144 dpi prefix, at 144 dpi, and the text faces measure as Segoe UI does.
 #include "ScreenSupportTestWindow.h"
 
 #include "Cl.Display.h"
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,14 +62,57 @@ HFONT MakeFont(const wchar_t* face, int characterHeight, int weight = FW_NORMAL)
                        CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH, face);
 }
 
-std::wstring FaceOf(const wchar_t* face)
+struct TSelectedFace {
+    std::wstring Name;
+    LONG Weight = 0;
+};
+
+TSelectedFace FaceOf(const wchar_t* face)
 {
     TGdiObject font(MakeFont(face, 20));
     Cl::Handles::TWindowDC screen(nullptr);
     TSelectObject select(screen.Get(), font.Get());
     wchar_t selected[LF_FACESIZE] = {};
     GetTextFaceW(screen.Get(), LF_FACESIZE, selected);
-    return selected;
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen.Get(), &metrics);
+    return {selected, metrics.tmWeight};
+}
+
+// Segoe UI's published metrics, in units of its em of 2048: ascent 2210 and descent 514 (the
+// line's cell), and per face the average advance of English text, each character weighted by how
+// often it occurs (the weights of @capsizecss/unpack, which lists Segoe UI's figures).
+constexpr int SegoeEm = 2048;
+constexpr int SegoeAscent = 2210;
+constexpr int SegoeDescent = 514;
+struct TSegoeFace {
+    const wchar_t* Name;
+    int Weight;
+    int AverageAdvance;
+};
+constexpr TSegoeFace SegoeFaces[] = {{L"Segoe UI", FW_NORMAL, 908},
+                                     {L"Segoe UI Semibold", FW_NORMAL, 937},
+                                     {L"Segoe UI Bold", FW_NORMAL, 973},
+                                     {L"Segoe UI", FW_BOLD, 973}};
+constexpr std::pair<wchar_t, double> EnglishWeights[] = {
+    {L'0', .0053}, {L'1', .0023}, {L'2', .0026},      {L'3', .001},       {L'4', .0008}, {L'5', .0015}, {L'6', .0007},
+    {L'7', .0005}, {L'8', .0007}, {L'9', .0006},      {L',', .0083},      {L' ', .154},  {L't', .0672}, {L'h', .0351},
+    {L'e', .0922}, {L'o', .0571}, {L'f', .017},       {L'P', .0023},      {L'p', .0163}, {L'l', .0304}, {L'\'', .0014},
+    {L's', .0469}, {L'R', .0015}, {L'u', .0207},      {L'b', .0114},      {L'i', .0588}, {L'c', .0232}, {L'C', .0031},
+    {L'n', .0578}, {L'a', .0668}, {L'd', .0298},      {L'y', .0123},      {L'w', .011},  {L'B', .002},  {L'r', .0526},
+    {L'z', .0011}, {L'G', .0011}, {L'j', .0009},      {L'T', .0041},      {L'.', .0079}, {L'L', .0012}, {L'k', .0046},
+    {L'm', .0181}, {L']', .0007}, {L'J', .0009},      {L'F', .0015},      {L'v', .0076}, {L'g', .0155}, {L'A', .004},
+    {L'N', .0014}, {L'-', .0018}, {L'H', .0013},      {L'D', .0013},      {L'M', .0025}, {L'I', .0022}, {L'E', .0011},
+    {L'"', .0012}, {L'S', .0041}, {L'(', .001},       {L')', .001},       {L'x', .0025}, {L'W', .0012}, {L'Q', .0001},
+    {L'Y', .0003}, {L'q', .0008}, {L'V', .0005},      {L'\u00E1', .0001}, {L'K', .0007}, {L'U', .0016}, {L'=', .0007},
+    {L'[', .0021}, {L'O', .0009}, {L'\u00E9', .0001}, {L'$', .0002},      {L':', .0008}, {L'|', .0038}, {L'/', .0001},
+    {L'%', .0001}, {L'Z', .0002}, {L';', .0001},      {L'X', .0001}};
+
+// GDI's heights: a positive one is the line's cell, a negative one the em.
+HFONT MakeFontOfHeight(const wchar_t* face, int height, int weight)
+{
+    return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
 }
 
 // The sheet a person looks at: the glyphs through GDI, the glyphs through GDI+, the heading in
@@ -142,12 +186,18 @@ TEST_P(TestFontsTest, SystemRunsAtTheTestDpi)
 TEST_P(TestFontsTest, FontsAreInstalledUnderTheNamesTheProgramAsksFor)
 {
     const auto installed = Cl::Display::InstalledFontNames();
-    for (const wchar_t* face : {L"Segoe Fluent Icons", L"Segoe UI", L"Segoe UI Semibold", L"Segoe UI Bold"}) {
+    for (const wchar_t* face : {L"Segoe Fluent Icons", L"Segoe UI", L"Segoe UI Semibold"}) {
         EXPECT_NE(std::find(installed.begin(), installed.end(), std::wstring(face)), installed.end()) << face;
-        EXPECT_EQ(FaceOf(face), face);
+        EXPECT_EQ(FaceOf(face).Name, face);
     }
+    // As on Windows, "Segoe UI Bold" is no family of its own but the full name of the bold face of
+    // "Segoe UI", which GDI finds by that name.
+    EXPECT_EQ(std::find(installed.begin(), installed.end(), std::wstring(L"Segoe UI Bold")), installed.end());
+    EXPECT_EQ(FaceOf(L"Segoe UI Bold").Name, L"Segoe UI");
+    EXPECT_EQ(FaceOf(L"Segoe UI Bold").Weight, FW_BOLD);
+    EXPECT_EQ(FaceOf(L"Segoe UI").Weight, FW_NORMAL);
     // Wine draws the caption buttons of a frame with its own symbol font.
-    EXPECT_EQ(FaceOf(L"Marlett"), L"Marlett");
+    EXPECT_EQ(FaceOf(L"Marlett").Name, L"Marlett");
     // Windows 10's icon font stays absent, so the fall-back between the two icon fonts is seen.
     EXPECT_EQ(std::find(installed.begin(), installed.end(), std::wstring(L"Segoe MDL2 Assets")), installed.end());
 
@@ -162,9 +212,39 @@ TEST_P(TestFontsTest, FontsAreInstalledUnderTheNamesTheProgramAsksFor)
 
     GdiplusSession gdiplus;
     ASSERT_TRUE(gdiplus.Started());
-    for (const wchar_t* face : {L"Segoe Fluent Icons", L"Segoe UI", L"Segoe UI Semibold", L"Segoe UI Bold"}) {
+    for (const wchar_t* face : {L"Segoe Fluent Icons", L"Segoe UI", L"Segoe UI Semibold"}) {
         Gdiplus::FontFamily family(face);
         EXPECT_EQ(family.GetLastStatus(), Gdiplus::Ok) << face;
+    }
+}
+
+// Text wraps and headings fit as on Windows only when the faces measure as Segoe UI: the cell of a
+// line (the window asks for a cell height of 24 px) holds an em of 24 * 2048 / 2724 px, and each
+// face's average advance of English text is Segoe UI's. The advances are read at an em of 2048 px,
+// where a pixel is a unit of Segoe UI's em.
+TEST_P(TestFontsTest, TextFacesHaveSegoeUiMetrics)
+{
+    Cl::Handles::TWindowDC screen(nullptr);
+    for (const TSegoeFace& face : SegoeFaces) {
+        SCOPED_TRACE(testing::Message() << std::wstring(face.Name) << " weight " << face.Weight);
+        {
+            TGdiObject font(MakeFontOfHeight(face.Name, 24, face.Weight));
+            TSelectObject select(screen.Get(), font.Get());
+            TEXTMETRICW metrics{};
+            ASSERT_TRUE(GetTextMetricsW(screen.Get(), &metrics));
+            EXPECT_EQ(metrics.tmHeight, 24);
+            EXPECT_NEAR(metrics.tmInternalLeading, 24.0 - 24.0 * SegoeEm / (SegoeAscent + SegoeDescent), 1.0);
+            EXPECT_NEAR(metrics.tmAscent, 24.0 * SegoeAscent / (SegoeAscent + SegoeDescent), 1.0);
+        }
+        TGdiObject font(MakeFontOfHeight(face.Name, -SegoeEm, face.Weight));
+        TSelectObject select(screen.Get(), font.Get());
+        double average = 0;
+        for (auto [character, weight] : EnglishWeights) {
+            INT advance = 0;
+            ASSERT_TRUE(GetCharWidth32W(screen.Get(), character, character, &advance));
+            average += advance * weight;
+        }
+        EXPECT_NEAR(average, face.AverageAdvance, face.AverageAdvance * 0.03);
     }
 }
 
@@ -205,9 +285,11 @@ TEST_P(TestFontsTest, IconGlyphsAndHeadingsRenderOnScreen)
     const int semibold = image.CountOtherThan(Paper, sheet.SemiboldLine());
     const int regular = image.CountOtherThan(Paper, sheet.RegularLine());
     EXPECT_GT(semibold * 100, regular * 125) << semibold << " against " << regular;
+    // Semibold runs 3 % wider than regular (937 against 908 units), which whole-pixel advances at
+    // this size may round away; it is never narrower.
     const RECT semiboldInk = image.InkBounds(Paper, sheet.SemiboldLine());
     const RECT regularInk = image.InkBounds(Paper, sheet.RegularLine());
-    EXPECT_GT(semiboldInk.right - semiboldInk.left, regularInk.right - regularInk.left);
+    EXPECT_GE(semiboldInk.right - semiboldInk.left, regularInk.right - regularInk.left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi96, TestFontsTest, testing::Values(96));

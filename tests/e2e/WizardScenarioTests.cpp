@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -194,41 +195,82 @@ struct TextMeasure {
     std::vector<int> LineTops;
     int Drawn = 0;
     int Solid = 0;
+    double SolidShare() const { return Drawn ? static_cast<double>(Solid) / Drawn : 0; }
 };
 
-TextMeasure MeasureDescription(const TScreenImage& Shot, const TWizardLayout& Layout, const TWizardView& View)
+// Light theme: the text colour of the window's text boxes.
+constexpr COLORREF TextColor = RGB(0x1A, 0x1B, 0x1B);
+
+// A line of text is a band of rows of ink at least a few pixels high.
+TextMeasure MeasureText(const TScreenImage& Shot, const RECT& Text, COLORREF Ground, int LineHeight)
 {
-    // Light theme: the text colour of the window's text boxes.
-    constexpr COLORREF TextColor = RGB(0x1A, 0x1B, 0x1B);
     TextMeasure measure;
-    const RECT pages = Layout.Pages();
-    // Inside the text box, clear of the focus frame along its edges (the box has the keyboard after
-    // the slide); a line of text is a band of rows of ink at least a few pixels high.
-    const int inset = Layout.Scaled(8);
-    const RECT text{pages.left + inset, pages.top + Layout.Scaled(80), pages.right - inset,
-                    View.CheckBox.top - Layout.Scaled(10)};
     int lineTop = -1;
-    for (int y = text.top; y <= text.bottom; ++y) {
-        const bool ink =
-            y < text.bottom && Shot.CountOtherThan(View.Ground, RECT{text.left, y, text.right, y + 1}, 60) > 0;
+    for (int y = Text.top; y <= Text.bottom; ++y) {
+        const bool ink = y < Text.bottom && Shot.CountOtherThan(Ground, RECT{Text.left, y, Text.right, y + 1}, 60) > 0;
         if (ink && lineTop < 0)
             lineTop = y;
         if (!ink && lineTop >= 0) {
-            if (y - lineTop >= Layout.Scaled(6))
+            if (y - lineTop >= LineHeight)
                 measure.LineTops.push_back(lineTop);
             lineTop = -1;
         }
-        if (y == text.bottom)
+        if (y == Text.bottom)
             break;
-        for (int x = text.left; x < text.right; ++x) {
+        for (int x = Text.left; x < Text.right; ++x) {
             const COLORREF color = Shot.Pixel(x, y);
-            if (!ScreenCapture::ColorsNear(color, View.Ground, 8)) {
+            if (!ScreenCapture::ColorsNear(color, Ground, 8)) {
                 ++measure.Drawn;
                 measure.Solid += ScreenCapture::ColorsNear(color, TextColor, 40);
             }
         }
     }
     return measure;
+}
+
+TextMeasure MeasureDescription(const TScreenImage& Shot, const TWizardLayout& Layout, const TWizardView& View)
+{
+    // Inside the text box, clear of the focus frame along its edges (the box has the keyboard after
+    // the slide).
+    const RECT pages = Layout.Pages();
+    const int inset = Layout.Scaled(8);
+    const RECT text{pages.left + inset, pages.top + Layout.Scaled(80), pages.right - inset,
+                    View.CheckBox.top - Layout.Scaled(10)};
+    return MeasureText(Shot, text, View.Ground, Layout.Scaled(6));
+}
+
+// How much of a text is solid depends on the face's strokes as much as on the drawing: the same
+// text drawn here by GDI straight at the window's size, face and colours is the measure for the
+// window's.
+TextMeasure MeasureDrawnHere(const TWizardLayout& Layout, COLORREF Ground)
+{
+    const std::wstring text = L"This application will help you uninstall this program from your computer and "
+                              L"automatically remove any leftover files. To continue press uninstall.";
+    const RECT pages = Layout.Pages();
+    const int width = pages.right - pages.left - Layout.Scaled(10), height = Layout.Scaled(24) * 5;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    Cl::Handles::TWindowDC screen(nullptr);
+    Cl::Handles::TMemoryDC dc(CreateCompatibleDC(screen.Get()));
+    void* bits = nullptr;
+    Cl::Handles::TGdiObject bitmap(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    Cl::Handles::TGdiObject font(CreateFontW(Layout.Scaled(24), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                             DEFAULT_PITCH, L"Segoe UI"));
+    if (!bits)
+        return {};
+    Cl::Handles::TSelectObject selectBitmap(dc.Get(), bitmap.Get());
+    Cl::Handles::TSelectObject selectFont(dc.Get(), font.Get());
+    RECT area{0, 0, width, height};
+    Cl::Handles::TGdiObject ground(CreateSolidBrush(Ground));
+    FillRect(dc.Get(), &area, static_cast<HBRUSH>(ground.Get()));
+    SetBkMode(dc.Get(), TRANSPARENT);
+    SetTextColor(dc.Get(), TextColor);
+    DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &area, DT_WORDBREAK | DT_NOPREFIX);
+    GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    const TScreenImage image(width, height, std::vector<std::uint32_t>(pixels, pixels + width * height));
+    return MeasureText(image, image.Bounds(), Ground, Layout.Scaled(6));
 }
 
 // The window as a person sees it at 96 and at 144 dpi.
@@ -254,13 +296,18 @@ TEST_P(WizardAtDpi, WelcomeUninstallSuccessCloseRemovesEverythingAndEndsWithZero
     const TWizardView welcome = wizard.View();
     ScreenCapture::SaveScreenshot(wizard.CaptureWithFrame(), L"E2E-Wizard-welcome-" + std::to_wstring(layout.Dpi()));
     // The description's text is laid out and drawn for the window's dpi: its lines 24 pixels apart at
-    // 96 dpi and 36 at 144, and crisp: most of its pixels of the text's own colour, where a picture of
-    // smaller text stretched to the size would have blurred them into the ground.
+    // 96 dpi and 36 at 144, and crisp: as many of its pixels of the text's own colour as when GDI
+    // draws it at that size, where a picture of smaller text stretched to the size would have
+    // blurred them into the ground.
     const TextMeasure text = MeasureDescription(wizard.Capture(), layout, welcome);
     ASSERT_GE(text.LineTops.size(), 3u) << Shot(wizard, "description");
     for (size_t i = 1; i < text.LineTops.size(); ++i)
         EXPECT_NEAR(text.LineTops[i] - text.LineTops[i - 1], layout.Scaled(24), 1) << "line " << i;
-    EXPECT_GT(text.Solid, text.Drawn * 2 / 5) << "of " << text.Drawn << " pixels of text";
+    const TextMeasure drawnHere = MeasureDrawnHere(layout, welcome.Ground);
+    ASSERT_GT(drawnHere.Solid, 0);
+    EXPECT_GT(text.SolidShare(), drawnHere.SolidShare() * 0.8)
+        << text.Solid << " of " << text.Drawn << " pixels of text solid, drawn here " << drawnHere.Solid << " of "
+        << drawnHere.Drawn;
     EXPECT_TRUE(welcome.NextShown);
     EXPECT_TRUE(welcome.CheckBoxShown) << "the data folder exists";
     EXPECT_TRUE(TInstallation::Intact(TScope::PerUser)) << "nothing goes before the user asks";
