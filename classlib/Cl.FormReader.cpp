@@ -676,7 +676,7 @@ public:
             for (const auto& [component, line] : FLoaded)
                 component->SetReading(false);
             for (const auto& [component, line] : FLoaded) {
-                Guarded(line, L"Loaded of " + Describe(component) + L": ", [&] { component->Loaded(); });
+                Guarded(line, L"Loaded of " + Describe(component) + L": ", [loaded = component] { loaded->Loaded(); });
                 component->SetLoading(false);
             }
         } catch (...) {
