@@ -27,8 +27,11 @@ set(CMAKE_CXX_FLAGS_INIT
     "--sysroot=${MINGW_SYSROOT} -isystem ${MINGW_LIBSTDCXX} -isystem ${MINGW_LIBSTDCXX}/${TOOLCHAIN_PREFIX} -isystem ${MINGW_LIBSTDCXX}/backward")
 # The POSIX-threads libstdc++ needs winpthread, which GCC's driver adds and clang's does not; lld
 # resolves archives in any order, so the library may stand before the objects.
+# The delay-load libraries (cmake/DelayLoad.cmake) keep their import address table in .idata, which
+# the delay-load helper writes on a function's first call: GNU ld keeps .idata writable, lld would
+# merge it into the read-only .rdata (and warns that this rule replaces its own).
 foreach(kind EXE SHARED MODULE)
-  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${MINGW_GCC_FOLDER} -lwinpthread")
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${MINGW_GCC_FOLDER} -lwinpthread -Wl,-Xlink=-merge:.idata=.data")
 endforeach()
 
 set(CMAKE_FIND_ROOT_PATH ${MINGW_SYSROOT})
