@@ -30,8 +30,9 @@ done
 # into $HOME, and a faulty test could delete the machine's files through them. And only inside a
 # session of tools/wine-session.sh, so that window tests take no display but its own.
 refuse() {
-  echo "wine-run.sh: $1. Run the tests with tools/test.sh [ctest arguments], which makes the sealed" \
-    "prefix and runs them in a session; one program with tools/wine-session.sh tools/wine-run.sh <program.exe>" >&2
+  echo "wine-run.sh: $1. Run the tests with tools/test.sh [ctest arguments] (build-clang/: tools/test-clang.sh)," \
+    "which makes the sealed prefix and runs them in a session; one program with" \
+    "tools/wine-session.sh tools/wine-run.sh <program.exe>" >&2
   exit 2
 }
 [ -f "$WINEPREFIX/.sealed" ] || refuse "$WINEPREFIX is no sealed test prefix"
