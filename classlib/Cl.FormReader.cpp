@@ -155,7 +155,8 @@ public:
 
 private:
     bool AtEnd() const { return FPos >= FText.size(); }
-    wchar_t Peek() const { return FText[FPos]; }
+    // 0 at the end: a number may end the text, and the view has no terminator behind it.
+    wchar_t Peek() const { return PeekAt(0); }
     wchar_t PeekAt(size_t offset) const { return FPos + offset < FText.size() ? FText[FPos + offset] : 0; }
 
     void SkipWhitespace()
@@ -678,7 +679,7 @@ public:
             for (const auto& [component, line] : FLoaded)
                 component->SetReading(false);
             for (const auto& [component, line] : FLoaded) {
-                Guarded(line, L"Loaded of " + Describe(component) + L": ", [&] { component->Loaded(); });
+                Guarded(line, L"Loaded of " + Describe(component) + L": ", [loaded = component] { loaded->Loaded(); });
                 component->SetLoading(false);
             }
         } catch (...) {

@@ -52,7 +52,7 @@ nm=x86_64-w64-mingw32-nm
 if "$nm" "$exe" 2>&1 | grep -q 'no symbols'; then symbols="stripped"; else symbols="NOT stripped (has a symbol table)"; fi
 echo
 echo "== Summary (${DPI:-96} dpi)"
-# In the order of the issue's figures: start-up and its ratio, the slide, working set and size.
+# The main figures first: start-up and its ratio, the slide, the working set and the size.
 sed -n 's/^summary: /  /p' "$log" | awk '
   { rank = 9 }
   /start-up/ { rank = 1 } /at rest/ { rank = 2 } /phases/ { rank = 2 } /page slide/ { rank = 3 } /working set/ { rank = 4 }

@@ -14,8 +14,28 @@ export WINEPREFIX
 export WINEDEBUG=${WINEDEBUG:--all}
 # Wine's Mono and Gecko installers would otherwise be offered in a dialog while the prefix is made.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
+# Wine's 64-bit loader, from PATH or else where distributions and Wine's own packages put it
+# (Debian keeps wine64 out of PATH, in /usr/lib/wine), and the server beside it. Found afresh by
+# every script, since tools/setup-deps.sh may install Wine after a script has started.
+find_wine() {
+  local candidate
+  for candidate in "$(command -v wine64 2>/dev/null)" /usr/lib/wine/wine64 /usr/lib64/wine/wine64 \
+    /usr/lib/x86_64-linux-gnu/wine/wine64 /opt/wine-stable/bin/wine64 /usr/local/bin/wine64 \
+    "$(command -v wine 2>/dev/null)"; do
+    [ -n "$candidate" ] && [ -x "$candidate" ] && { echo "$candidate"; return; }
+  done
+  echo /usr/lib/wine/wine64
+}
+find_wineserver() {
+  local candidate
+  for candidate in "$(dirname "$(readlink -f "$WINE")")/wineserver" "$(command -v wineserver 2>/dev/null)" \
+    /usr/lib/wine/wineserver /usr/lib64/wine/wineserver /opt/wine-stable/bin/wineserver; do
+    [ -n "$candidate" ] && [ -x "$candidate" ] && { echo "$candidate"; return; }
+  done
+  echo /usr/lib/wine/wineserver
+}
+WINE=$(find_wine)
+WINESERVER=$(find_wineserver)
 # The drive through which programs in the prefix see the build tree; the prefix has no other
 # window onto the machine's files.
 BUILD_DRIVE=t:

@@ -9,8 +9,12 @@ export BUILD_DIR
 "$REPO/tools/build.sh" || exit 1
 mkdir -p "$BUILD_DIR/screenshots"
 args=(-screenshot "$BUILD_DRIVE\\screenshots\\gallery.png" "$@")
-# Nobody sees a private Xvfb: the gallery closes once it has taken its screenshot.
-[ -z "${DISPLAY:-}" ] && args+=(-close)
+if [ -n "${DISPLAY:-}" ]; then
+  export TEST_USE_DISPLAY=1 # shown to you: see tools/wine-session.sh
+else
+  # Nobody sees a private Xvfb: the gallery closes once it has taken its screenshot.
+  args+=(-close)
+fi
 "$REPO/tools/wine-session.sh" bash -c '
   source "$1/tools/common.sh"; shift 1
   cd "$BUILD_DIR"

@@ -22,16 +22,37 @@ cp -a "$WINEPREFIX" "$demo_prefix"
 export WINEPREFIX=$demo_prefix
 
 if [ $# -gt 0 ]; then
+  # A copy of the uninstaller in the prefix, not the build tree's own: with -auto-delete it deletes
+  # the executable it was started from.
+  mkdir -p "$demo_prefix/drive_c/Demo"
+  cp "$BUILD_DIR/uninstaller.exe" "$demo_prefix/drive_c/Demo/uninstaller.exe"
   "$REPO/tools/wine-session.sh" bash -c '
     source "$1/tools/common.sh"; shift 1
     cd "$BUILD_DIR"
     HOME=$WINE_HOME "$WINE" "$BUILD_DRIVE\\demo_installation.exe" seed
     echo
-    echo "> cmd /c uninstaller.exe $*"
-    HOME=$WINE_HOME "$WINE" cmd /c "$BUILD_DRIVE\\uninstaller.exe" "$@"
+    echo "> cmd /c C:\\Demo\\uninstaller.exe $*"
+    HOME=$WINE_HOME "$WINE" cmd /c "C:\\Demo\\uninstaller.exe" "$@"
     echo "exit code: $?"
-    # The self-deletion and the relocated copy finish on their own time; give them a moment.
-    sleep 1
+    # The self-deletion runs on after the uninstaller has ended (a detached cmd waits, then
+    # deletes it): the report waits for it, within a bound.
+    for switch in "$@"; do
+      case "${switch,,}" in
+        [-/]auto-delete | [-/]ad)
+          executable=$WINEPREFIX/drive_c/Demo/uninstaller.exe
+          for ((tenth = 0; tenth < 300; ++tenth)); do
+            [ -e "$executable" ] || break
+            sleep 0.1
+          done
+          if [ -e "$executable" ]; then
+            echo "C:\\Demo\\uninstaller.exe is still there 30 s after the uninstaller ended"
+          else
+            echo "C:\\Demo\\uninstaller.exe deleted itself $((tenth / 10)).$((tenth % 10)) s after the uninstaller ended"
+          fi
+          break
+          ;;
+      esac
+    done
     echo
     echo "After the uninstall:"
     HOME=$WINE_HOME "$WINE" "$BUILD_DRIVE\\demo_installation.exe" report
@@ -43,8 +64,9 @@ fi
 own_display=
 if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && xdpyinfo >/dev/null 2>&1; then
   own_display=yes
+  export TEST_USE_DISPLAY=1 # see tools/wine-session.sh
 else
-  unset DISPLAY # wine-session.sh starts a private Xvfb and stops it afterwards
+  unset TEST_USE_DISPLAY # wine-session.sh starts a private Xvfb and stops it afterwards
 fi
 shots=$BUILD_DIR/wizard-run
 rm -rf "$shots"

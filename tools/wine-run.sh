@@ -25,6 +25,26 @@ for argument in "$@"; do
       ;;
   esac
 done
+# Only in a prefix that tools/wine-prefix.sh made and sealed: anywhere else Wine would make an
+# ordinary prefix on the spot, with drive Z: onto the machine's / and the profile's folders linked
+# into $HOME, and a faulty test could delete the machine's files through them. And only inside a
+# session of tools/wine-session.sh, so that window tests take no display but its own.
+refuse() {
+  echo "wine-run.sh: $1. Run the tests with tools/test.sh [ctest arguments] (build-clang/: tools/test-clang.sh)," \
+    "which makes the sealed prefix and runs them in a session; one program with" \
+    "tools/wine-session.sh tools/wine-run.sh <program.exe>" >&2
+  exit 2
+}
+[ -f "$WINEPREFIX/.sealed" ] || refuse "$WINEPREFIX is no sealed test prefix"
+for drive in "$WINEPREFIX"/dosdevices/?:; do
+  case "$(basename "$drive")" in
+    c: | "$BUILD_DRIVE" | "?:") ;;
+    *) refuse "$WINEPREFIX has drive $(basename "$drive") onto the machine's files" ;;
+  esac
+done
+if [ -z "${WINE_SESSION_DISPLAY:-}" ] || [ "${DISPLAY:-}" != "$WINE_SESSION_DISPLAY" ]; then
+  refuse "not inside a test session"
+fi
 relative=${program#"$BUILD_DIR"/}
 if [ "$relative" = "$program" ]; then
   echo "wine-run.sh: $program is outside the build tree $BUILD_DIR" >&2

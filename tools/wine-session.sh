@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs a command inside a Wine session of the build tree's prefix:
 #   wine-session.sh <command> [arguments...]
-# It makes the prefix if needed, starts Xvfb on a free display when no display is set, keeps one
-# persistent wineserver for the whole command (each Wine process then starts in tens of
-# milliseconds instead of seconds), and stops both afterwards, by process id and by the prefix.
+# It makes the prefix if needed, starts a private Xvfb on a free display, keeps one persistent
+# wineserver for the whole command (each Wine process then starts in tens of milliseconds instead of
+# seconds), and stops both afterwards, by process id and by the prefix.
+# Window tests move the pointer, type and take the focus, so they never run on the user's display
+# unless asked: TEST_USE_DISPLAY=1 runs the command on $DISPLAY instead of a private Xvfb.
 set -u
 source "$(dirname "$0")/common.sh"
 export BUILD_DIR
@@ -29,7 +31,12 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-if [ -z "${DISPLAY:-}" ]; then
+if [ "${TEST_USE_DISPLAY:-}" = 1 ]; then
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "wine-session.sh: TEST_USE_DISPLAY=1 asks for the display in DISPLAY, which is not set" >&2
+    exit 1
+  fi
+else
   display_file=$(mktemp)
   exec {display_fd}>"$display_file"
   Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -47,6 +54,8 @@ if [ -z "${DISPLAY:-}" ]; then
   fi
   export DISPLAY=:$number
 fi
+# tools/wine-run.sh runs test programs only inside a session, on its display.
+export WINE_SESSION_DISPLAY=$DISPLAY
 
 # A persistent server per prefix. The first Wine process starts the prefix's background services,
 # which inherit its standard handles and keep them open: start them here with none, so no test's

@@ -148,7 +148,8 @@ FXDrawList::~FXDrawList()
 
 void FXDrawList::ScrollStep(FXIntAnim* Anim, FXScrollbar* Bar)
 {
-    if (IsDestroying() || Parent() == nullptr || !Bar)
+    // The destructor lets go of a glide before it ends it: a step served meanwhile finds no glide.
+    if (IsDestroying() || Parent() == nullptr || !Bar || !Anim)
         return;
     Bar->SetPosition(Anim->CurrentValue());
     // The glide shows its steps only when the window gets to paint between them.

@@ -140,8 +140,11 @@ void FormTest::SetUp()
 
 void FormTest::TearDown()
 {
-    delete Form;
-    Pump(10);
+    // Set-up stops before the form is made when the test gets no turn at the screen.
+    if (Form) {
+        delete Form;
+        Pump(10);
+    }
     FScreenTurn.reset();
 }
 

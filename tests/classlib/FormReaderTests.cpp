@@ -449,7 +449,7 @@ TEST_F(FormReader, RoundTripOfStringsAndNumbers)
         TTestForm form;
         form.SetName(L"F");
         form.SetLeft(value);
-        form.SetTag(static_cast<std::int64_t>(value) * 5000000000LL);
+        form.SetTag(static_cast<std::int64_t>(value) * 4000000000LL);
         TTestForm copy;
         ReadComponentText(WriteComponentText(form), &copy);
         EXPECT_EQ(copy.Left(), value);

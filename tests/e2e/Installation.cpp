@@ -447,9 +447,10 @@ std::wstring EnvironmentWith(const std::vector<std::pair<std::wstring, std::wstr
 {
     std::vector<std::wstring> entries = EnvironmentEntries();
     for (const auto& [name, value] : Variables) {
-        entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [&](const std::wstring& entry) { return IsVariable(entry, name); }),
-                      entries.end());
+        entries.erase(
+            std::remove_if(entries.begin(), entries.end(),
+                           [&variable = name](const std::wstring& entry) { return IsVariable(entry, variable); }),
+            entries.end());
         entries.push_back(name + L"=" + value);
     }
     return Block(entries);

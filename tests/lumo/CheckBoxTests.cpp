@@ -176,7 +176,7 @@ TEST_F(CheckBoxFixture, KeysToggleAFocusedBox)
                               std::pair{WORD{VK_RETURN}, FXCheckBoxState::Unchecked}}) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(SyntheticInput::PressKey(key));
-        EXPECT_TRUE(ServeUntil([&] { return box->State() == state; }));
+        EXPECT_TRUE(ServeUntil([&, wanted = state] { return box->State() == wanted; }));
     }
 }
 

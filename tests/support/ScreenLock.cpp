@@ -3,6 +3,8 @@
 #include "Cl.Handles.h"
 #include "MessagePump.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace ScreenLock {
@@ -24,6 +26,23 @@ bool TryLock(HANDLE file)
     return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range) != FALSE;
 }
 
+bool RunLeavesScreenOut()
+{
+    wchar_t value[8] = {};
+    const DWORD length = GetEnvironmentVariableW(L"TESTS_WITHOUT_SCREEN", value, 8);
+    return length == 1 && value[0] == L'1';
+}
+
+// GoogleTest records the skip, and the exception ends the test (or its fixture's construction or
+// set-up) at once; GoogleTest takes an AssertionException as a result reported already.
+[[noreturn]] void SkipTestWithoutScreen()
+{
+    const char* reason = "needs the screen, which this run leaves out (TESTS_WITHOUT_SCREEN=1)";
+    [reason] { GTEST_SKIP() << reason; }();
+    throw testing::AssertionException(
+        testing::TestPartResult(testing::TestPartResult::kSkip, __FILE__, __LINE__, reason));
+}
+
 // The process's hold on the screen: one file lock, counted. Screen tests run on the main thread,
 // so the count needs no guard.
 struct THold {
@@ -41,6 +60,8 @@ THold& ProcessHold()
 
 TScreenLock::TScreenLock(DWORD TimeoutMs)
 {
+    if (RunLeavesScreenOut())
+        SkipTestWithoutScreen();
     auto& hold = ProcessHold();
     if (hold.Count > 0) {
         ++hold.Count;

@@ -9,6 +9,10 @@
 // locks, so they hold across Wine servers, and they end with the process that held them. Within
 // one process the lock nests: a fixture and the test inside it may both ask for it, and the
 // process keeps the screen until the outermost holder lets go.
+//
+// Asking for the lock is what marks a test as one that needs the screen: in a run that leaves the
+// screen out (TESTS_WITHOUT_SCREEN=1, as tools/test-clang.sh runs the tests) the test is skipped
+// there and then, before it shows anything.
 
 #include <windows.h>
 
@@ -16,9 +20,10 @@ namespace ScreenLock {
 
 class TScreenLock {
 public:
-    // Waits up to TimeoutMs for the lock; Held() tells whether it came. The default leaves room for
-    // a queue of window tests ahead (the end-to-end scenarios hold the screen for many seconds each)
-    // and ends well inside a test's own time limit.
+    // Waits up to TimeoutMs for the lock; Held() tells whether it came (in a run that leaves the
+    // screen out it skips the running test instead). The default leaves room for a queue of
+    // window tests ahead (the end-to-end scenarios hold the screen for many seconds each) and ends
+    // well inside a test's own time limit.
     explicit TScreenLock(DWORD TimeoutMs = 240000);
     TScreenLock(const TScreenLock&) = delete;
     TScreenLock& operator=(const TScreenLock&) = delete;

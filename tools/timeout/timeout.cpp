@@ -1,5 +1,5 @@
-// Test-only stand-in for Windows' timeout.exe, which Wine 8.0 lacks. Understands the form the
-// uninstaller's self-deletion uses: timeout /t <seconds> [/nobreak].
+// Stand-in for Windows' timeout.exe in the Wine prefixes of the build tree (Wine 8.0 lacks it).
+// Understands the form the uninstaller's self-deletion uses: timeout /t <seconds> [/nobreak].
 #include <windows.h>
 
 #include <cwchar>
