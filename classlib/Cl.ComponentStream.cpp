@@ -361,8 +361,11 @@ void TWriter::FlushBuffer()
 
 namespace {
 
-struct TValue;
-using TPropertyList = std::vector<std::pair<std::wstring, TValue>>;
+// A value may hold collection items, whose properties hold values again: the property is a
+// type of its own, declared before the value and defined after it, so that no library template
+// (std::pair's traits) is asked about the value while it is still incomplete.
+struct TProperty;
+using TPropertyList = std::vector<TProperty>;
 
 struct TValue {
     TValueType Type = TValueType::vaNull;
@@ -372,6 +375,11 @@ struct TValue {
     std::vector<std::wstring> Names;  // vaSet, vaList
     std::vector<TPropertyList> Items; // vaCollection
     std::vector<std::uint8_t> Bytes;  // vaBinary
+};
+
+struct TProperty {
+    std::wstring Path;
+    TValue Value;
 };
 
 std::wstring TypeName(TValueType type)
@@ -537,7 +545,7 @@ private:
         TPropertyList list;
         for (std::wstring name = ReadName(); !name.empty(); name = ReadName()) {
             TValue value = ReadValue();
-            list.emplace_back(std::move(name), std::move(value));
+            list.push_back({std::move(name), std::move(value)});
         }
         return list;
     }
