@@ -22,9 +22,11 @@ if(NOT MINGW_GCC_FOLDER)
 endif()
 set(MINGW_SYSROOT /usr/${TOOLCHAIN_PREFIX})
 set(MINGW_LIBSTDCXX ${MINGW_GCC_FOLDER}/include/c++)
-set(CMAKE_C_FLAGS_INIT "--sysroot=${MINGW_SYSROOT}")
+# MinGW GCC built libstdc++ with emulated thread-local storage (std::call_once's callable is an
+# __emutls_v variable there); clang must reach such variables the same way.
+set(CMAKE_C_FLAGS_INIT "--sysroot=${MINGW_SYSROOT} -femulated-tls")
 set(CMAKE_CXX_FLAGS_INIT
-    "--sysroot=${MINGW_SYSROOT} -isystem ${MINGW_LIBSTDCXX} -isystem ${MINGW_LIBSTDCXX}/${TOOLCHAIN_PREFIX} -isystem ${MINGW_LIBSTDCXX}/backward")
+    "--sysroot=${MINGW_SYSROOT} -femulated-tls -isystem ${MINGW_LIBSTDCXX} -isystem ${MINGW_LIBSTDCXX}/${TOOLCHAIN_PREFIX} -isystem ${MINGW_LIBSTDCXX}/backward")
 # The POSIX-threads libstdc++ needs winpthread, which GCC's driver adds and clang's does not; lld
 # resolves archives in any order, so the library may stand before the objects.
 # The delay-load libraries (cmake/DelayLoad.cmake) keep their import address table in .idata, which
