@@ -68,6 +68,7 @@ public:
     // Writes a .bmp of the current pixel format.
     void SaveToStream(Streams::TStream& stream) override;
     std::unique_ptr<TGraphic> NewInstance() const override { return std::make_unique<TBitmap>(); }
+    bool SupportsPartialTransparency() const override { return UsesAlpha(); }
     void AssignToBitmap(TBitmap& dest) override { dest.Assign(this); }
 
     // Releases the memory device context; the canvas makes a new one when next used.

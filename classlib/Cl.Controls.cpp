@@ -145,6 +145,18 @@ std::vector<std::pair<std::wstring, TCursor>> CursorIdents()
     return idents;
 }
 
+bool TControl::PaletteChanged(bool Foreground)
+{
+    const HPALETTE palette = GetPalette();
+    if (!palette || !FParent || !FParent->HandleAllocated())
+        return false;
+    Handles::TWindowDC dc(FParent->Handle());
+    const HPALETTE previous = SelectPalette(dc.Get(), palette, !Foreground);
+    RealizePalette(dc.Get());
+    SelectPalette(dc.Get(), previous, TRUE);
+    return true;
+}
+
 TWinControl* GetParentForm(const TControl* Control)
 {
     if (!Control)

@@ -75,6 +75,8 @@ constexpr UINT CM_WANTSPECIALKEY = CM_BASE + 46;
 constexpr UINT CM_RELEASE = CM_BASE + 33;
 constexpr UINT CM_SHOWINGCHANGED = CM_BASE + 36;
 constexpr UINT CM_CHILDKEY = CM_BASE + 53;
+// The system's visual style changed: a form passes WM_THEMECHANGED on to every control on it.
+constexpr UINT CM_STYLECHANGED = CM_BASE + 88;
 
 // CM_FOCUSCHANGED tells the form (WParam) that a control (LParam) took the focus, was disabled while
 // it had it, or is going away; the form keeps its ActiveControl by it.
@@ -303,6 +305,13 @@ public:
     virtual void DefaultHandler(TMessage& Message);
     // Sends a message straight to WndProc (no window needed) and returns its Result.
     LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
+
+    // The palette the control draws with, which a display of 256 colours or fewer realises before
+    // it draws; none by default.
+    virtual HPALETTE GetPalette() { return nullptr; }
+    // Realises GetPalette in the parent window's device context (as the background palette unless
+    // Foreground); true when there was a palette to realise.
+    virtual bool PaletteChanged(bool Foreground);
 
     TWinControl* Parent() const { return FParent; }
     virtual void SetParent(TWinControl* AParent);

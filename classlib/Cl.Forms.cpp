@@ -900,9 +900,36 @@ void TCustomForm::WndProc(TMessage& Message)
     FCustomTitleBar->FormMessage(Message, [&] { FormWndProc(Message); });
 }
 
+namespace {
+
+// Every control on Parent and on the controls inside it, depth first.
+void ForEachControl(TWinControl& Parent, const std::function<void(Controls::TControl&)>& Action)
+{
+    for (int i = 0; i < Parent.ControlCount(); ++i) {
+        Controls::TControl* control = Parent.Controls(i);
+        Action(*control);
+        if (auto* windowed = dynamic_cast<TWinControl*>(control))
+            ForEachControl(*windowed, Action);
+    }
+}
+
+} // namespace
+
 void TCustomForm::FormWndProc(TMessage& Message)
 {
     switch (Message.Msg) {
+    case WM_QUERYNEWPALETTE: {
+        // The active window realises its controls' palettes (displays of 256 colours or fewer).
+        bool realised = false;
+        ForEachControl(*this,
+                       [&](Controls::TControl& control) { realised = control.PaletteChanged(true) || realised; });
+        Message.Result = realised ? TRUE : FALSE;
+        return;
+    }
+    case WM_THEMECHANGED:
+        DefaultHandler(Message);
+        ForEachControl(*this, [](Controls::TControl& control) { control.Perform(Controls::CM_STYLECHANGED); });
+        return;
     case WM_CLOSE:
         Close();
         return;

@@ -652,6 +652,13 @@ void TGraphic::Changed()
         OnChange(this);
 }
 
+void TGraphic::Progress(TProgressStage Stage, std::uint8_t PercentDone, bool RedrawNow, const TRect& R,
+                        const std::wstring& Msg)
+{
+    if (OnProgress)
+        OnProgress(this, Stage, PercentDone, RedrawNow, R, Msg);
+}
+
 void TGraphic::DrawTransparent(TCanvas* canvas, const TRect& rect, std::uint8_t opacity)
 {
     TBitmap rendered;

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -379,6 +380,13 @@ private:
 
 class TBitmap;
 
+// How far a picture that decodes in steps has come.
+enum class TProgressStage { psStarting, psRunning, psEnding };
+// Sender is the graphic; RedrawNow asks a control that shows it to draw what there is now, R is
+// the part that changed.
+using TProgressEvent = std::function<void(Classes::TObject* Sender, TProgressStage Stage, std::uint8_t PercentDone,
+                                          bool RedrawNow, const TRect& R, const std::wstring& Msg)>;
+
 // Any picture: a bitmap, a PNG, a GIF, a JPEG, an icon.
 class TGraphic : public TPersistent {
 public:
@@ -390,6 +398,15 @@ public:
     virtual bool Empty() const { return Width() <= 0 || Height() <= 0; }
     virtual bool Transparent() const { return FTransparent; }
     virtual void SetTransparent(bool value);
+    // Whether the picture carries an alpha channel of its own (a 32-bit bitmap with alpha, a PNG).
+    virtual bool SupportsPartialTransparency() const { return false; }
+
+    // The picture's colour palette, which a display of 256 colours or fewer realises before it
+    // draws; none for the pictures of this library. PaletteModified tells a control that shows
+    // the picture that the palette is new.
+    virtual HPALETTE Palette() const { return nullptr; }
+    bool PaletteModified() const { return FPaletteModified; }
+    void SetPaletteModified(bool value) { FPaletteModified = value; }
 
     // Scaled into rect at full opacity.
     virtual void Draw(TCanvas* canvas, const TRect& rect) = 0;
@@ -408,11 +425,16 @@ public:
     virtual void AssignToBitmap(TBitmap& dest);
 
     TNotifyEvent OnChange;
+    TProgressEvent OnProgress;
 
 protected:
     virtual void Changed();
+    // Raises OnProgress; a graphic that decodes in steps calls it as it goes.
+    void Progress(TProgressStage Stage, std::uint8_t PercentDone, bool RedrawNow, const TRect& R,
+                  const std::wstring& Msg);
     void AssignTo(TPersistent* Dest) override;
     bool FTransparent = false;
+    bool FPaletteModified = false;
 };
 
 } // namespace Cl::Graphics

@@ -37,8 +37,19 @@ void TPicture::Changed()
 
 void TPicture::HookGraphic()
 {
-    if (FGraphic)
-        FGraphic->OnChange = [this](TObject*) { Changed(); };
+    if (!FGraphic)
+        return;
+    FGraphic->OnChange = [this](TObject*) { Changed(); };
+    ForwardProgress(*FGraphic);
+}
+
+void TPicture::ForwardProgress(TGraphic& graphic)
+{
+    graphic.OnProgress = [this](TObject* Sender, TProgressStage Stage, std::uint8_t PercentDone, bool RedrawNow,
+                                const TRect& R, const std::wstring& Msg) {
+        if (OnProgress)
+            OnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
+    };
 }
 
 void TPicture::Assign(TPersistent* Source)
@@ -141,6 +152,7 @@ void TPicture::LoadFromFile(const std::wstring& fileName)
     auto graphic = CreateGraphicFor(memory.Bytes(), extension);
     if (!graphic)
         throw EInvalidGraphic(L"Unknown picture file extension (" + extension + L")");
+    ForwardProgress(*graphic);
     graphic->LoadFromStream(memory);
     AdoptGraphic(std::move(graphic));
 }
@@ -151,6 +163,8 @@ void TPicture::LoadFromStream(Streams::TStream& stream)
     auto graphic = CreateGraphicFor(memory.Bytes(), L"");
     if (!graphic)
         throw EInvalidGraphic(L"Unknown picture format");
+    // A picture that decodes in steps tells how far it has come while it loads.
+    ForwardProgress(*graphic);
     graphic->LoadFromStream(memory);
     AdoptGraphic(std::move(graphic));
 }

@@ -61,6 +61,8 @@ public:
                                                       const std::wstring& extension);
 
     TNotifyEvent OnChange;
+    // The graphic's progress while it decodes in steps, passed on.
+    TProgressEvent OnProgress;
 
 protected:
     void AssignTo(TPersistent* Dest) override;
@@ -68,6 +70,7 @@ protected:
 private:
     void Changed();
     void HookGraphic();
+    void ForwardProgress(TGraphic& graphic);
 
     std::unique_ptr<TGraphic> FGraphic;
     std::wstring FResourceName;

@@ -44,6 +44,7 @@ public:
 
     int Width() const override { return FBitmap.Width(); }
     int Height() const override { return FBitmap.Height(); }
+    bool SupportsPartialTransparency() const override { return true; }
     void Draw(TCanvas* canvas, const TRect& rect) override;
     void DrawTransparent(TCanvas* canvas, const TRect& rect, std::uint8_t opacity) override;
     void LoadFromStream(Streams::TStream& stream) override;

@@ -2,6 +2,7 @@
 
 #include "Lumo.Button.h"
 #include "Lumo.Colors.h"
+#include "Lumo.PopupMenu.h"
 #include "Lumo.ThemeManager.h"
 #include "Lumo.Types.h"
 
@@ -29,6 +30,8 @@ const TClassInfo& TGalleryForm::StaticClassInfo()
 {
     static const TClassInfo info = TClassInfoBuilder<TGalleryForm>(L"TGalleryForm", &FXForm::StaticClassInfo())
                                        .Handler(L"ThemeSwitchClick", &TGalleryForm::ThemeSwitchClick)
+                                       .Handler(L"MenuButtonClick", &TGalleryForm::MenuButtonClick)
+                                       .Handler(L"MenuThemeClick", &TGalleryForm::MenuThemeClick)
                                        .Build();
     return info;
 }
@@ -49,6 +52,27 @@ void TGalleryForm::ThemeSwitchClick(TObject*)
     ToggleTheme();
 }
 
+void TGalleryForm::MenuButtonClick(TObject* Sender)
+{
+    auto* button = dynamic_cast<Cl::Controls::TWinControl*>(Sender);
+    auto* menu = dynamic_cast<Lumo::PopupMenu::FXPopupMenu*>(FindComponent(L"Gallery_Menu"));
+    if (!button || !menu)
+        return;
+    const POINT below = button->ClientToScreen(POINT{0, button->Height()});
+    menu->Popup(below.x, below.y);
+}
+
+void TGalleryForm::MenuThemeClick(TObject* Sender)
+{
+    auto* item = dynamic_cast<Lumo::PopupMenu::FXPopupItem*>(Sender);
+    if (!item)
+        return;
+    if (item->Text() == L"Dark")
+        ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceDark);
+    else if (item->Text() == L"Light")
+        ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceLight);
+}
+
 void TGalleryForm::GalleryKeyDown(TObject*, WORD& Key, Cl::Controls::TShiftState Shift)
 {
     if (Key == ThemeSwitchKey && Shift.Empty()) {
@@ -63,6 +87,16 @@ void TGalleryForm::ShowThemeState()
     if (!FThemeSwitch)
         return;
     FThemeSwitch->SetText(ThemeManager->DarkTheme() ? L"Switch to the light theme" : L"Switch to the dark theme");
+    // The menu's radio pair shows the theme, however it was switched.
+    if (auto* menu = dynamic_cast<Lumo::PopupMenu::FXPopupMenu*>(FindComponent(L"Gallery_Menu"))) {
+        const int theme = menu->Items()->IndexOf(L"Theme");
+        if (theme < 0)
+            return;
+        Lumo::PopupMenu::FXPopupItems* items = menu->GetMenuItem(theme)->Items();
+        const int current = items->IndexOf(ThemeManager->DarkTheme() ? L"Dark" : L"Light");
+        if (current >= 0)
+            items->GetItem(current)->SetChecked(true);
+    }
 }
 
 void RegisterClasses()

@@ -44,6 +44,10 @@ public:
 
     // Handlers the description binds.
     void ThemeSwitchClick(TObject* Sender);
+    // Opens the gallery's menu below the button that was clicked.
+    void MenuButtonClick(TObject* Sender);
+    // The menu's theme items: "Light" and "Dark" switch to that theme.
+    void MenuThemeClick(TObject* Sender);
     // Every windowed control of the gallery hands its keys here, whichever has the keyboard.
     void GalleryKeyDown(TObject* Sender, WORD& Key, Cl::Controls::TShiftState Shift);
 

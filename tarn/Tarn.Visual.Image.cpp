@@ -1,8 +1,13 @@
 #include "Tarn.Visual.Image.h"
 
+#include "Cl.Forms.h"
 #include "Cl.Imaging.h"
 #include "Cl.SysUtils.h"
 #include "Tarn.GDI.h"
+
+#include <windows.h>
+
+#include <uxtheme.h>
 
 #include <algorithm>
 #include <utility>
@@ -108,6 +113,7 @@ const TClassInfo& CImage::StaticClassInfo()
             .Class(L"GifSettings", CImageGif::StaticClassInfo(), &C::GifSettings, &C::SetGifSettings)
             .Enumeration(L"DrawMode", TDrawModeInfo(), &C::DrawMode, &C::SetDrawMode, TDrawMode::CenterFit)
             .Boolean(L"IncrementalDisplay", &C::IncrementalDisplay, &C::SetIncrementalDisplay, false)
+            .Method(L"OnProgress", &C::OnProgress, &C::SetOnProgress)
             .Class(L"Picture", TPicture::StaticClassInfo(), &C::Picture, &C::SetPicture)
             .Boolean(L"Transparent", &C::Transparent, &C::SetTransparent, true)
             .String(L"AccessibleName", &C::AccessibleName, &C::SetAccessibleName, std::wstring())
@@ -132,6 +138,10 @@ CImage::CImage(TComponent* AOwner) : TGraphicControl(AOwner)
     SetControlStyle(style);
     FPicture = std::make_unique<TPicture>();
     FPicture->OnChange = [this](TObject* Sender) { PictureChanged(Sender); };
+    FPicture->OnProgress = [this](TObject* Sender, Cl::Graphics::TProgressStage Stage, std::uint8_t PercentDone,
+                                  bool RedrawNow, const TRect& R, const std::wstring& Msg) {
+        PictureProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
+    };
     FDrawMode = TDrawMode::CenterFit;
     SetWidth(150);
     SetHeight(100);
@@ -141,6 +151,7 @@ CImage::~CImage()
 {
     // A playing GIF must not step into a control that is going away.
     FPicture->OnChange = nullptr;
+    FPicture->OnProgress = nullptr;
     FPicture.reset();
     FCached.reset();
 }
@@ -276,22 +287,88 @@ void CImage::Paint()
         canvas->Rectangle(0, 0, Width(), Height());
     }
     TDrawingScope drawing(FDrawing);
+    const TGraphic* graphic = FPicture->Graphic();
+    if (ControlState().Contains(Cl::Controls::TControlStateItem::csGlassPaint) && graphic &&
+        !graphic->SupportsPartialTransparency()) {
+        PaintOnGlass(canvas);
+        return;
+    }
     // The parent's paint context is moved and clipped to the control, which GDI+ does not follow on
     // every platform: the picture is composed in a layer of the control's size and blended on by GDI.
     TBitmap layer(Width(), Height(), Cl::Graphics::TPixelFormat::pf32bit);
     layer.SetAlphaFormat(Cl::Graphics::TAlphaFormat::afPremultiplied);
+    DrawRects(layer, FOpacity);
+    layer.Draw(canvas, {0, 0, Width(), Height()});
+    canvas->Changed();
+}
+
+void CImage::DrawRects(TBitmap& Target, std::uint8_t Opacity)
+{
     for (RECT rect : GetDrawRects()) {
         InflateRect(&rect, FInflationValue, FInflationValue);
         if (FFlipX)
             std::swap(rect.left, rect.right);
         if (FFlipY)
             std::swap(rect.top, rect.bottom);
-        DrawPicture(&layer, rect, FOpacity);
+        DrawPicture(&Target, rect, Opacity);
         if (FDrawCache && FCacheCreated)
-            DrawPicture(FCached.get(), rect, FOpacity);
+            DrawPicture(FCached.get(), rect, Opacity);
     }
-    layer.Draw(canvas, {0, 0, Width(), Height()});
-    canvas->Changed();
+}
+
+namespace {
+
+// A buffered paint over part of a device context, ended (and copied to the target) on every path.
+class TBufferedPaint {
+public:
+    TBufferedPaint(HDC Target, const RECT& Area)
+    {
+        if (SUCCEEDED(BufferedPaintInit())) {
+            FInitialised = true;
+            // Cleared first: whatever the picture leaves of the area stays see-through.
+            BP_PAINTPARAMS params{sizeof(params), BPPF_ERASE, nullptr, nullptr};
+            FBuffer = BeginBufferedPaint(Target, &Area, BPBF_TOPDOWNDIB, &params, &FDC);
+        }
+    }
+    TBufferedPaint(const TBufferedPaint&) = delete;
+    TBufferedPaint& operator=(const TBufferedPaint&) = delete;
+    ~TBufferedPaint()
+    {
+        if (FBuffer)
+            EndBufferedPaint(FBuffer, TRUE);
+        if (FInitialised)
+            BufferedPaintUnInit();
+    }
+    HPAINTBUFFER Buffer() const { return FBuffer; }
+    HDC DC() const { return FDC; }
+
+private:
+    bool FInitialised = false;
+    HPAINTBUFFER FBuffer = nullptr;
+    HDC FDC = nullptr;
+};
+
+} // namespace
+
+void CImage::PaintOnGlass(TCanvas* Canvas)
+{
+    const RECT area = GetDrawRects().front();
+    TBitmap layer(Width(), Height(), Cl::Graphics::TPixelFormat::pf32bit);
+    layer.SetAlphaFormat(Cl::Graphics::TAlphaFormat::afPremultiplied);
+    DrawRects(layer, 255);
+    TBufferedPaint paint(Canvas->Handle(), area);
+    if (!paint.Buffer()) {
+        // Without a paint buffer the picture is drawn as anywhere else.
+        layer.Draw(Canvas, {0, 0, Width(), Height()});
+        Canvas->Changed();
+        return;
+    }
+    // The buffer keeps the target's coordinates: the layer goes where it would have gone.
+    TCanvas buffer;
+    buffer.SetHandle(paint.DC());
+    layer.Draw(&buffer, {0, 0, Width(), Height()});
+    buffer.SetHandle(nullptr);
+    BufferedPaintSetAlpha(paint.Buffer(), nullptr, 255);
 }
 
 TBitmap* CImage::PictureBitmap()
@@ -300,8 +377,10 @@ TBitmap* CImage::PictureBitmap()
     if (auto* bitmap = dynamic_cast<TBitmap*>(graphic))
         return bitmap;
     if (!FConverted) {
-        FConverted = std::make_unique<TBitmap>();
-        graphic->AssignToBitmap(*FConverted);
+        // Built aside: a picture that changes while it is drawn drops the copy being made.
+        auto converted = std::make_unique<TBitmap>();
+        graphic->AssignToBitmap(*converted);
+        FConverted = std::move(converted);
     }
     return FConverted.get();
 }
@@ -348,9 +427,66 @@ void CImage::PictureChanged(TObject* Sender)
         style.Exclude(TControlStyleItem::csOpaque);
     }
     SetControlStyle(style);
+    if (graphic && DoPaletteChange() && FDrawing)
+        Update();
     if (!FDrawing)
         Invalidate();
     ApplyGifSettings();
+}
+
+bool CImage::DoPaletteChange()
+{
+    TGraphic* graphic = FPicture->Graphic();
+    if (!graphic || !graphic->PaletteModified() || !Visible() ||
+        ComponentState().Contains(Cl::Classes::TComponentStateItem::csLoading))
+        return false;
+    if (!graphic->Palette()) {
+        graphic->SetPaletteModified(false);
+        return false;
+    }
+    auto* form = dynamic_cast<Cl::Forms::TCustomForm*>(Cl::Controls::GetParentForm(this));
+    if (!form || !form->Active() || !form->HandleAllocated())
+        return false;
+    if (FDrawing)
+        form->Perform(WM_QUERYNEWPALETTE);
+    else
+        PostMessageW(form->Handle(), WM_QUERYNEWPALETTE, 0, 0);
+    graphic->SetPaletteModified(false);
+    return true;
+}
+
+HPALETTE CImage::GetPalette()
+{
+    const TGraphic* graphic = FPicture->Graphic();
+    return graphic ? graphic->Palette() : nullptr;
+}
+
+void CImage::PictureProgress(TObject* Sender, Cl::Graphics::TProgressStage Stage, std::uint8_t PercentDone,
+                             bool RedrawNow, const TRect& R, const std::wstring& Msg)
+{
+    if (FIncrementalDisplay && RedrawNow) {
+        // The picture has decoded more since it was last converted.
+        FConverted.reset();
+        if (DoPaletteChange())
+            Update();
+        else
+            Paint();
+    }
+    if (FOnProgress)
+        FOnProgress(Sender, Stage, PercentDone, RedrawNow, R, Msg);
+}
+
+void CImage::WndProc(Cl::Controls::TMessage& Message)
+{
+    TGraphicControl::WndProc(Message);
+    if (Message.Msg != Cl::Controls::CM_STYLECHANGED)
+        return;
+    // The picture takes the new style only when its transparency is made again.
+    TGraphic* graphic = FPicture->Graphic();
+    if (FTransparent && graphic && !dynamic_cast<TIcon*>(graphic) && graphic->Transparent()) {
+        graphic->SetTransparent(false);
+        graphic->SetTransparent(true);
+    }
 }
 
 void CImage::ApplyGifSettings()

@@ -24,6 +24,7 @@ using Cl::Classes::TPersistent;
 using Cl::Graphics::TBitmap;
 using Cl::Graphics::TCanvas;
 using Cl::Graphics::TPicture;
+using Cl::Graphics::TProgressEvent;
 using Cl::Graphics::TRect;
 using Cl::TypInfo::TClassInfo;
 using Tarn::Graphics::TDrawMode;
@@ -85,8 +86,12 @@ public:
     void SetTransparent(bool Value);
     bool TransparentGraphic() const { return FTransparentGraphic; }
     void SetTransparentGraphic(bool Value);
+    // With IncrementalDisplay, a picture that decodes in steps is drawn whenever it asks for it.
     bool IncrementalDisplay() const { return FIncrementalDisplay; }
     void SetIncrementalDisplay(bool Value) { FIncrementalDisplay = Value; }
+    // The picture's progress while it decodes in steps, after the image has drawn what it asks for.
+    const TProgressEvent& OnProgress() const { return FOnProgress; }
+    void SetOnProgress(TProgressEvent Value) { FOnProgress = std::move(Value); }
     int InflationValue() const { return FInflationValue; }
     void SetInflationValue(int Value);
     // Stored and repainting, but nothing is drawn rotated.
@@ -115,6 +120,10 @@ public:
     std::vector<RECT> GetDrawRects() const;
 
     void Paint() override;
+    // The picture's palette, for displays of 256 colours or fewer.
+    HPALETTE GetPalette() override;
+    // A change of the system's visual style reaches a transparent picture as well.
+    void WndProc(Cl::Controls::TMessage& Message) override;
 
     // Applies the GIF settings to a GIF picture: plays it (looping continuously) or stops it.
     void ApplyGifSettings();
@@ -125,6 +134,16 @@ protected:
 
 private:
     void PictureChanged(TObject* Sender);
+    void PictureProgress(TObject* Sender, Cl::Graphics::TProgressStage Stage, std::uint8_t PercentDone, bool RedrawNow,
+                         const TRect& R, const std::wstring& Msg);
+    // A new palette of the picture is realised by the active form: at once while the image paints,
+    // else by a posted request. True when the form was asked.
+    bool DoPaletteChange();
+    // Draws the picture into every draw rectangle of Target (and of the cache) at the opacity.
+    void DrawRects(TBitmap& Target, std::uint8_t Opacity);
+    // On glass, a picture without an alpha channel of its own is drawn opaque through a buffered
+    // paint whose alpha is then set, so that the glass does not show through it.
+    void PaintOnGlass(TCanvas* Canvas);
     void UpdateCache();
     // Draws the picture into one rectangle of Target at the opacity.
     void DrawPicture(TBitmap* Target, const TRect& Rect, std::uint8_t Opacity);
@@ -133,6 +152,7 @@ private:
     TBitmap* PictureBitmap();
 
     std::unique_ptr<TPicture> FPicture;
+    TProgressEvent FOnProgress;
     bool FIncrementalDisplay = false;
     bool FTransparent = true;
     bool FDrawing = false;

@@ -87,8 +87,12 @@ GLYPHS = {
     0xE73B: [box(L, B, R, T)],                                                   # filled box
     0xE73C: [box(CX - 420, CY - 90, CX + 420, CY + 90)],                         # dash
     0xE73E: stroke(CHECK),                                                       # check mark
+    0xE74E: frame(L, B, R, T) + [box(CX - 400, T - 450, CX + 400, T)] + [box(CX - 300, B + 170, CX + 300, CY - 100)],  # save
     0xE76C: stroke([(CX - 300, T - 150), (CX + 300, CY), (CX - 300, B + 150)]),  # chevron right
+    0xE790: ring(CX, CY, HALF) + [circle(CX - 330, CY + 200, 130), circle(CX + 330, CY + 200, 130),
+                                  circle(CX, CY - 330, 130)],                    # colours
     0xE8C8: frame(L, B, CX + 300, CY + 300) + frame(CX - 300, CY - 300, R, T),   # copy
+    0xE8E5: frame(L, B, R, T - 300) + [box(L, T - 300, CX - 100, T)],             # open (a folder)
     0xE915: [circle(CX, CY, 360)],                                               # radio bullet
     0xEA39: ring(CX, CY, HALF) + stroke([(CX - 330, CY - 330), (CX + 330, CY + 330)])
             + stroke([(CX - 330, CY + 330), (CX + 330, CY - 330)]),              # circled cross

@@ -282,12 +282,13 @@ std::vector<std::uint8_t> FXPopupItems::WriteItems(const TComponent* LookupRoot)
 
 void FXPopupItems::ReadItems(std::span<const std::uint8_t> Data, TComponent* LookupRoot)
 {
+    // The value replaces the items, whether it reads or not.
+    Clear(true);
     Cl::Streams::TMemoryStream stream(std::vector<std::uint8_t>(Data.begin(), Data.end()));
     std::int32_t count = 0;
     stream.ReadBuffer(&count, sizeof count);
     if (count < 0)
         throw Cl::SysUtils::EReadError(L"A negative item count");
-    Clear(true);
     std::vector<FXPopupItem*> read;
     try {
         for (std::int32_t i = 0; i < count; ++i) {

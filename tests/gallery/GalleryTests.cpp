@@ -6,9 +6,11 @@
 
 #include "Cl.Forms.h"
 #include "Lumo.Button.h"
+#include "Lumo.PopupMenu.h"
 #include "Lumo.Progress.h"
 #include "Lumo.Startup.h"
 #include "Lumo.ThemeManager.h"
+#include "MessagePump.h"
 #include "ScreenCapture.h"
 #include "ScreenLock.h"
 #include "SyntheticInput.h"
@@ -172,4 +174,75 @@ TEST_F(GalleryTest, ShowsTheFrameworkInBothThemesAndSwitchesByKeyAndByClick)
     // The switch has the keyboard now; the key still switches.
     ASSERT_TRUE(SyntheticInput::PressKey(Gallery::ThemeSwitchKey));
     EXPECT_TRUE(ServeUntil([] { return ThemeManager->DarkTheme(); }));
+}
+
+// The menu the description holds, items and submenu streamed inside it: a click on its button
+// opens it with those items, the pointer on "Theme" opens the submenu beside it, and the submenu's
+// "Dark" (bound to the gallery's handler by the description) switches the theme. The picture of
+// both open lands in build/screenshots (gallery-menu.png).
+TEST_F(GalleryTest, TheMenuOfTheDescriptionOpensWithItsItemsAndItsSubmenu)
+{
+    using Lumo::PopupMenu::FXPopupComponent;
+    using Lumo::PopupMenu::FXPopupMenu;
+    ScreenLock::TScreenLock screen;
+    ASSERT_TRUE(screen.Held()) << "another test holds the screen";
+    Form = std::make_unique<TGalleryForm>(nullptr);
+    Form->Show();
+    SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
+
+    auto* menu = Form->Control<FXPopupMenu>(L"Gallery_Menu");
+    const auto textsOf = [](const FXPopupComponent* container) {
+        std::vector<std::wstring> texts;
+        for (int i = 0; i < container->GetMenuItemCount(); ++i)
+            texts.push_back(container->GetMenuItem(i)->Text());
+        return texts;
+    };
+    EXPECT_EQ(textsOf(menu), (std::vector<std::wstring>{L"Open", L"Save", L"-", L"Theme", L"Word wrap", L"-", L"Print",
+                                                        L"About the gallery"}));
+    EXPECT_EQ(menu->GetMenuItem(1)->ShortCut(), L"Ctrl+S");
+    EXPECT_EQ(menu->GetMenuItem(0)->Image()->SelectSegoe(), L"\uE8E5");
+    EXPECT_FALSE(menu->GetMenuItem(6)->Enabled());
+    FXPopupComponent* theme = menu->GetMenuItem(3);
+    ASSERT_EQ(textsOf(theme), (std::vector<std::wstring>{L"Light", L"Dark"}));
+    EXPECT_TRUE(theme->GetMenuItem(0)->Checked());
+    const auto settled = [](FXPopupComponent* M) {
+        return M->IsOpen() && M->Animation() && !M->Animation()->Running();
+    };
+
+    ASSERT_TRUE(SyntheticInput::Click(Form->Handle(), ClientCentre(L"Menu_Button")));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return settled(menu); }));
+    const RECT themeRow = theme->Bounds();
+    ASSERT_TRUE(SyntheticInput::MoveTo(
+        menu->Form()->Handle(), POINT{(themeRow.left + themeRow.right) / 2, (themeRow.top + themeRow.bottom) / 2}));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return settled(theme); }));
+
+    // The gallery with both windows open over it.
+    RECT area{};
+    GetWindowRect(Form->Handle(), &area);
+    RECT root{}, submenu{};
+    GetWindowRect(menu->Form()->Handle(), &root);
+    GetWindowRect(theme->Form()->Handle(), &submenu);
+    EXPECT_GE(submenu.left, root.right - 20) << "the submenu opens to the right";
+    UnionRect(&area, &area, &root);
+    UnionRect(&area, &area, &submenu);
+    MessagePump::PaintNow(menu->Form()->Handle());
+    MessagePump::PaintNow(theme->Form()->Handle());
+    const TScreenImage shot = ScreenCapture::CaptureScreen(area);
+    ScreenCapture::SaveScreenshot(shot, L"gallery-menu");
+    // Each window shows its items' ink on its own ground.
+    for (const RECT& window : {root, submenu}) {
+        const RECT inside{window.left - area.left + 12, window.top - area.top + 8, window.right - area.left - 12,
+                          window.bottom - area.top - 8};
+        const COLORREF ground = shot.Pixel(inside.right - 4, inside.top + 2);
+        EXPECT_GT(shot.CountOtherThan(ground, inside, 0x40), 100) << ScreenCapture::ColorText(ground);
+    }
+
+    const RECT darkRow = theme->GetMenuItem(1)->Bounds();
+    ASSERT_TRUE(SyntheticInput::Click(theme->Form()->Handle(),
+                                      POINT{(darkRow.left + darkRow.right) / 2, (darkRow.top + darkRow.bottom) / 2}));
+    EXPECT_TRUE(MessagePump::PumpUntil([] { return ThemeManager->DarkTheme(); }));
+    EXPECT_TRUE(theme->GetMenuItem(1)->Checked());
+    EXPECT_FALSE(theme->GetMenuItem(0)->Checked());
+    EXPECT_TRUE(MessagePump::PumpUntil([&] { return !menu->IsOpen() && !theme->IsOpen(); }));
 }

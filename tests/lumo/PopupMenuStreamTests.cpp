@@ -288,9 +288,14 @@ TEST_F(PopupMenuStream, ItemDataThatDoesNotFitIsAReadErrorAndLeavesNoItem)
     find.Read(append(count(1), itemImage));
     ASSERT_EQ(1, full->GetMenuItemCount());
     EXPECT_EQ(L"One", full->GetMenuItem(0)->Text());
-    EXPECT_THROW(find.Read(count(1)), EReadError);
-    EXPECT_EQ(0, full->GetMenuItemCount());
-    EXPECT_EQ(0, full->ComponentCount());
+    // Whatever the fault, even one in the count itself.
+    for (const std::vector<std::uint8_t>& damaged : {count(1), count(-1), std::vector<std::uint8_t>{1, 0}}) {
+        find.Read(append(count(1), itemImage));
+        ASSERT_EQ(1, full->GetMenuItemCount());
+        EXPECT_THROW(find.Read(damaged), EReadError);
+        EXPECT_EQ(0, full->GetMenuItemCount());
+        EXPECT_EQ(0, full->ComponentCount());
+    }
 }
 
 // Random damage to a saved menu: loading it gives a complete tree or an EReadError with no item

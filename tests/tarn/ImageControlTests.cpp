@@ -10,6 +10,7 @@
 #include "MessagePump.h"
 #include "ScreenCapture.h"
 #include "ScreenLock.h"
+#include "SyntheticInput.h"
 #include "Tarn.GDI.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -568,4 +571,269 @@ TEST_F(ImageControlFixture, GifSettingsAreCopiedByNameAndApplied)
     EXPECT_EQ(clock.Intervals, std::vector<UINT>{25});
     image->GifSettings()->SetEnable(false);
     EXPECT_FALSE(gif->Animate());
+}
+
+// ---- pictures that decode in steps, palettes, the visual style, glass ------------------------------------
+
+namespace {
+
+using Cl::Graphics::TProgressStage;
+
+// A picture as another library's decoders make them: it decodes in steps, telling how far it has
+// come, and carries a palette (this library's own pictures decode at once and need none).
+class TSteppedPicture : public Cl::Graphics::TGraphic {
+public:
+    explicit TSteppedPicture(bool WithPalette = true)
+    {
+        if (!WithPalette)
+            return;
+        struct {
+            LOGPALETTE Header;
+            PALETTEENTRY More[15];
+        } palette{};
+        palette.Header.palVersion = 0x300;
+        palette.Header.palNumEntries = 16;
+        for (int i = 0; i < 16; ++i) {
+            PALETTEENTRY& entry = i == 0 ? palette.Header.palPalEntry[0] : palette.More[i - 1];
+            entry = PALETTEENTRY{static_cast<BYTE>(i * 16), static_cast<BYTE>(255 - i * 16), 0, 0};
+        }
+        FPalette = Cl::Handles::TGdiObject(CreatePalette(&palette.Header));
+    }
+
+    int Width() const override { return 40; }
+    int Height() const override { return 30; }
+    void Draw(Cl::Graphics::TCanvas* canvas, const Cl::Graphics::TRect& rect) override
+    {
+        ++Draws;
+        if (OnDraw)
+            OnDraw();
+        canvas->Brush()->SetColor(Green);
+        canvas->FillRect(rect);
+    }
+    void LoadFromStream(Cl::Streams::TStream&) override {}
+    std::unique_ptr<TGraphic> NewInstance() const override { return std::make_unique<TSteppedPicture>(); }
+    HPALETTE Palette() const override { return static_cast<HPALETTE>(FPalette.Get()); }
+    void SetTransparent(bool value) override
+    {
+        if (value != Transparent())
+            TransparencyChanges.push_back(value);
+        TGraphic::SetTransparent(value);
+    }
+
+    // One more part decoded.
+    void Step(TProgressStage Stage, std::uint8_t Percent, bool RedrawNow)
+    {
+        Progress(Stage, Percent, RedrawNow, {0, 0, 40, 15}, L"Decoding");
+    }
+    // A palette of its own arrived, as in a picture whose next frame brings one.
+    void NewPalette()
+    {
+        SetPaletteModified(true);
+        Changed();
+    }
+    // Other pixels, as after a step of decoding.
+    void NewPixels() { Changed(); }
+
+    int Draws = 0;
+    std::function<void()> OnDraw;
+    std::vector<bool> TransparencyChanges;
+
+private:
+    Cl::Handles::TGdiObject FPalette;
+};
+
+// An image whose paints a test can count, and that a test can put on glass.
+class TTestImage : public CImage {
+public:
+    using CImage::CImage;
+    void Paint() override
+    {
+        ++Paints;
+        CImage::Paint();
+    }
+    void SetOnGlass(bool Value)
+    {
+        if (Value)
+            IncludeControlState(Cl::Controls::TControlStateItem::csGlassPaint);
+        else
+            ExcludeControlState(Cl::Controls::TControlStateItem::csGlassPaint);
+    }
+    int Paints = 0;
+};
+
+// A form that notes the system's requests to realise its palette and what it answered.
+class TPaletteForm : public Cl::Forms::TForm {
+public:
+    using TForm::TForm;
+    void WndProc(Cl::Controls::TMessage& Message) override
+    {
+        TForm::WndProc(Message);
+        if (Message.Msg == WM_QUERYNEWPALETTE)
+            Answers.push_back(Message.Result);
+    }
+    std::vector<LRESULT> Answers;
+};
+
+} // namespace
+
+TEST_F(ImageControlFixture, APictureThatDecodesInStepsIsDrawnAsItComesWithIncrementalDisplay)
+{
+    Form->HandleNeeded();
+    auto* image = new TTestImage(Form);
+    image->SetBounds(10, 10, 150, 100);
+    image->SetParent(Form);
+    image->Picture()->AdoptGraphic(std::make_unique<TSteppedPicture>(false));
+    auto* picture = static_cast<TSteppedPicture*>(image->Picture()->Graphic());
+    std::vector<std::string> events;
+    image->SetOnProgress([&](Cl::Classes::TObject* Sender, TProgressStage Stage, std::uint8_t Percent, bool RedrawNow,
+                             const Cl::Graphics::TRect& R, const std::wstring& Msg) {
+        EXPECT_EQ(Sender, picture);
+        EXPECT_EQ(R.bottom, 15);
+        EXPECT_EQ(Msg, L"Decoding");
+        events.push_back("progress " + std::to_string(static_cast<int>(Stage)) + " " + std::to_string(Percent) +
+                         (RedrawNow ? " redraw" : ""));
+    });
+    image->Paints = 0;
+    picture->Step(TProgressStage::psRunning, 50, true);
+    EXPECT_EQ(image->Paints, 0) << "without IncrementalDisplay only the event";
+    image->SetIncrementalDisplay(true);
+    const auto painted = [&] { events.push_back("painted " + std::to_string(image->Paints)); };
+    picture->OnDraw = painted;
+    picture->Step(TProgressStage::psStarting, 0, false);
+    picture->Step(TProgressStage::psRunning, 60, true);
+    picture->Step(TProgressStage::psEnding, 100, true);
+    // Drawn at once before the event, each time the picture asks for it.
+    EXPECT_EQ(events, (std::vector<std::string>{"progress 1 50 redraw", "progress 0 0", "painted 1",
+                                                "progress 1 60 redraw", "painted 2", "progress 2 100 redraw"}));
+    // The event is published for descriptions.
+    EXPECT_NE(Cl::TypInfo::GetPropInfo(*image, L"OnProgress"), nullptr);
+}
+
+// Displays of 256 colours or fewer realise a picture's palette before they draw it. On the 32-bit
+// desktops of today the realisation changes nothing, but the image still asks the active form for
+// it when a picture brings a palette: by a posted request, or at once while it paints.
+TEST_F(ImageControlFixture, ANewPaletteIsRealisedByTheActiveForm)
+{
+    const ScreenLock::TScreenLock turn(60000);
+    ASSERT_TRUE(turn.Held()) << "another test holds the screen";
+    auto* form = new TPaletteForm(nullptr);
+    const std::unique_ptr<TPaletteForm> owned(form);
+    form->SetBorderStyle(Cl::Forms::TFormBorderStyle::bsNone);
+    form->SetPosition(Cl::Forms::TPosition::poDesigned);
+    form->SetBounds(1280 - 300, 1024 - 200, 300, 200);
+    auto* image = new TTestImage(form);
+    image->SetBounds(10, 10, 150, 100);
+    image->SetParent(form);
+
+    // Not yet active: nobody is asked, and the palette stays new.
+    image->Picture()->AdoptGraphic(std::make_unique<TSteppedPicture>());
+    auto* picture = static_cast<TSteppedPicture*>(image->Picture()->Graphic());
+    picture->NewPalette();
+    MessagePump::PumpPending();
+    EXPECT_TRUE(form->Answers.empty());
+    EXPECT_TRUE(picture->PaletteModified());
+
+    form->Show();
+    SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(SyntheticInput::BringToForeground(form->Handle()));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return form->Active(); }));
+    MessagePump::PaintNow(form->Handle());
+    form->Answers.clear();
+    // Outside a paint the request is posted; the form realises the image's palette.
+    picture->NewPalette();
+    EXPECT_FALSE(picture->PaletteModified());
+    EXPECT_TRUE(form->Answers.empty());
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return !form->Answers.empty(); }));
+    EXPECT_EQ(form->Answers, std::vector<LRESULT>{TRUE});
+    EXPECT_EQ(image->GetPalette(), picture->Palette());
+
+    // A palette that arrives while the image paints is realised before the paint goes on.
+    form->Answers.clear();
+    bool once = true;
+    std::vector<LRESULT> duringPaint;
+    picture->OnDraw = [&] {
+        if (!once)
+            return;
+        once = false;
+        picture->NewPalette();
+        duringPaint = form->Answers;
+    };
+    picture->NewPixels();
+    MessagePump::PaintNow(form->Handle());
+    EXPECT_FALSE(once) << "the picture was not drawn";
+    EXPECT_EQ(duringPaint, std::vector<LRESULT>{TRUE});
+
+    // A picture without a palette has nothing to realise: only the flag goes.
+    image->Picture()->AdoptGraphic(std::make_unique<TSteppedPicture>(false));
+    auto* plain = static_cast<TSteppedPicture*>(image->Picture()->Graphic());
+    form->Answers.clear();
+    plain->NewPalette();
+    MessagePump::PumpPending();
+    EXPECT_FALSE(plain->PaletteModified());
+    EXPECT_TRUE(form->Answers.empty());
+    // And a form whose controls have no palette answers that it realised none.
+    EXPECT_EQ(SendMessageW(form->Handle(), WM_QUERYNEWPALETTE, 0, 0), FALSE);
+    form->Hide();
+}
+
+TEST_F(ImageControlFixture, AStyleChangeMakesATransparentPicturesTransparencyAgain)
+{
+    Form->HandleNeeded();
+    struct TCase {
+        const char* Name;
+        bool ImageTransparent;
+        bool PictureTransparent;
+        std::vector<bool> Changes;
+    };
+    const TCase cases[] = {
+        {"transparent picture", true, true, {false, true}},
+        {"opaque picture", true, false, {}},
+        {"opaque image", false, true, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto* image = MakeImage({0, 0, 150, 100});
+        image->SetTransparentGraphic(c.PictureTransparent);
+        image->Picture()->AdoptGraphic(std::make_unique<TSteppedPicture>(false));
+        image->SetTransparent(c.ImageTransparent);
+        auto* picture = static_cast<TSteppedPicture*>(image->Picture()->Graphic());
+        picture->TransparencyChanges.clear();
+        // The form passes the system's change of visual style on to its controls.
+        SendMessageW(Form->Handle(), WM_THEMECHANGED, 0, 0);
+        EXPECT_EQ(picture->TransparencyChanges, c.Changes);
+        EXPECT_EQ(picture->Transparent(), c.PictureTransparent);
+        delete image;
+    }
+}
+
+// On glass a picture without an alpha channel of its own is drawn opaque, whatever the image's
+// opacity; one with alpha keeps the opacity.
+TEST_F(ImageControlFixture, OnGlassAPictureWithoutAlphaIsDrawnOpaque)
+{
+    auto* image = new TTestImage(Form);
+    image->SetBounds(0, 0, 150, 100);
+    image->SetParent(Form);
+    image->SetDrawMode(TDrawMode::Stretch);
+    image->SetOpacity(128);
+    image->Picture()->SetGraphic(Quadrants(150, 100).get());
+    const RECT whole{0, 0, 150, 100};
+    const auto halfRed = [](TColor c) {
+        return std::abs(static_cast<int>(Cl::Graphics::RedOf(c)) - (255 + 0x80) / 2) <= 4 &&
+               std::abs(static_cast<int>(Cl::Graphics::GreenOf(c)) - 0x80 / 2) <= 4;
+    };
+    EXPECT_TRUE(halfRed(PixelOf(Render(image).get(), 20, 20))) << "off glass at half opacity";
+    image->SetOnGlass(true);
+    EXPECT_TRUE(DrawnInto(Render(image).get(), whole, Gray)) << "on glass opaque";
+
+    auto alpha = Quadrants(150, 100);
+    alpha->SetPixelFormat(TPixelFormat::pf32bit);
+    alpha->SetAlphaFormat(Cl::Graphics::TAlphaFormat::afDefined);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 150; ++x) {
+            auto* row = static_cast<std::uint8_t*>(alpha->ScanLine(y));
+            row[x * 4 + 3] = 0xFF;
+        }
+    ASSERT_TRUE(alpha->SupportsPartialTransparency());
+    image->Picture()->SetGraphic(alpha.get());
+    EXPECT_TRUE(halfRed(PixelOf(Render(image).get(), 20, 20))) << "a picture with alpha keeps the opacity on glass";
 }
