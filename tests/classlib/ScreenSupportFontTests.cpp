@@ -179,6 +179,9 @@ TEST_P(TestFontsTest, SystemRunsAtTheTestDpi)
     Cl::Handles::TWindowDC screen(nullptr);
     EXPECT_EQ(GetDeviceCaps(screen.Get(), LOGPIXELSX), GetParam());
     EXPECT_EQ(GetDeviceCaps(screen.Get(), LOGPIXELSY), GetParam());
+    // The window is shown on top of the screen that other tests read back.
+    ScreenLock::TScreenLock lock;
+    ASSERT_TRUE(lock.Held());
     TTestWindow window({100, 100}, {50, 50}, Paper);
     EXPECT_EQ(GetDpiForWindow(window.Handle()), static_cast<UINT>(GetParam()));
 }
