@@ -259,7 +259,8 @@ TEST_P(WizardLayout, TextsTagsFontsGlyphsAndHandlersAreTheDescriptions)
 
 // How the texts wrap follows from Segoe UI's metrics, which the test prefix's stand-in has: the
 // Welcome text takes three lines, which puts the option where the description designed it (175),
-// the other pages' texts take the lines they take on Windows, and every heading fits on its line.
+// the other pages' texts take the lines Segoe UI's widths give them, and every heading fits on its
+// line. The Error page's text is the closest to a break: about 4 % wider text takes a fourth line.
 TEST_P(WizardLayout, TextsTakeTheirLinesAndHeadingsFitAsInSegoeUi)
 {
     ASSERT_TRUE(ScreenDpi::RunsAtTestDpi());

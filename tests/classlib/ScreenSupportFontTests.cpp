@@ -179,6 +179,9 @@ TEST_P(TestFontsTest, SystemRunsAtTheTestDpi)
     Cl::Handles::TWindowDC screen(nullptr);
     EXPECT_EQ(GetDeviceCaps(screen.Get(), LOGPIXELSX), GetParam());
     EXPECT_EQ(GetDeviceCaps(screen.Get(), LOGPIXELSY), GetParam());
+    // The window is shown on top of the screen that other tests read back.
+    ScreenLock::TScreenLock lock;
+    ASSERT_TRUE(lock.Held());
     TTestWindow window({100, 100}, {50, 50}, Paper);
     EXPECT_EQ(GetDpiForWindow(window.Handle()), static_cast<UINT>(GetParam()));
 }
@@ -219,32 +222,42 @@ TEST_P(TestFontsTest, FontsAreInstalledUnderTheNamesTheProgramAsksFor)
 }
 
 // Text wraps and headings fit as on Windows only when the faces measure as Segoe UI: the cell of a
-// line (the window asks for a cell height of 24 px) holds an em of 24 * 2048 / 2724 px, and each
-// face's average advance of English text is Segoe UI's. The advances are read at an em of 2048 px,
-// where a pixel is a unit of Segoe UI's em.
+// line (the window asks for a cell height of 24 px, 36 at 144 dpi) holds an em of
+// cell * 2048 / 2724 px, and each face's average advance of English text is Segoe UI's. The
+// average is read at an em of 2048 px, where a pixel is a unit of Segoe UI's em, and at the
+// window's own cell height, where every advance is a whole number of pixels.
 TEST_P(TestFontsTest, TextFacesHaveSegoeUiMetrics)
 {
     Cl::Handles::TWindowDC screen(nullptr);
-    for (const TSegoeFace& face : SegoeFaces) {
-        SCOPED_TRACE(testing::Message() << std::wstring(face.Name) << " weight " << face.Weight);
-        {
-            TGdiObject font(MakeFontOfHeight(face.Name, 24, face.Weight));
-            TSelectObject select(screen.Get(), font.Get());
-            TEXTMETRICW metrics{};
-            ASSERT_TRUE(GetTextMetricsW(screen.Get(), &metrics));
-            EXPECT_EQ(metrics.tmHeight, 24);
-            EXPECT_NEAR(metrics.tmInternalLeading, 24.0 - 24.0 * SegoeEm / (SegoeAscent + SegoeDescent), 1.0);
-            EXPECT_NEAR(metrics.tmAscent, 24.0 * SegoeAscent / (SegoeAscent + SegoeDescent), 1.0);
-        }
-        TGdiObject font(MakeFontOfHeight(face.Name, -SegoeEm, face.Weight));
+    const auto averageAdvance = [&screen](const TSegoeFace& face, int height, double unitsPerPixel) {
+        TGdiObject font(MakeFontOfHeight(face.Name, height, face.Weight));
         TSelectObject select(screen.Get(), font.Get());
         double average = 0;
         for (auto [character, weight] : EnglishWeights) {
             INT advance = 0;
-            ASSERT_TRUE(GetCharWidth32W(screen.Get(), character, character, &advance));
+            if (!GetCharWidth32W(screen.Get(), character, character, &advance))
+                return -1.0;
             average += advance * weight;
         }
-        EXPECT_NEAR(average, face.AverageAdvance, face.AverageAdvance * 0.03);
+        return average * unitsPerPixel;
+    };
+    for (const TSegoeFace& face : SegoeFaces) {
+        SCOPED_TRACE(testing::Message() << std::wstring(face.Name) << " weight " << face.Weight);
+        for (const int cell : {24, Scaled(24)}) {
+            SCOPED_TRACE(testing::Message() << "cell height " << cell);
+            TGdiObject font(MakeFontOfHeight(face.Name, cell, face.Weight));
+            TSelectObject select(screen.Get(), font.Get());
+            TEXTMETRICW metrics{};
+            ASSERT_TRUE(GetTextMetricsW(screen.Get(), &metrics));
+            EXPECT_EQ(metrics.tmHeight, cell);
+            EXPECT_NEAR(metrics.tmInternalLeading, cell - cell * double(SegoeEm) / (SegoeAscent + SegoeDescent), 1.0);
+            EXPECT_NEAR(metrics.tmAscent, cell * double(SegoeAscent) / (SegoeAscent + SegoeDescent), 1.0);
+        }
+        EXPECT_NEAR(averageAdvance(face, -SegoeEm, 1.0), face.AverageAdvance, face.AverageAdvance * 0.03);
+        const int cell = Scaled(24);
+        EXPECT_NEAR(averageAdvance(face, cell, double(SegoeAscent + SegoeDescent) / cell), face.AverageAdvance,
+                    face.AverageAdvance * 0.03)
+            << "at the window's cell height of " << cell << " px";
     }
 }
 
