@@ -2,10 +2,10 @@
 
 #include "FolderGuard.h"
 #include "InstallerShared.h"
-#include "MainUnit.h"
 #include "TempCopyFolder.h"
 
 #include "Cl.Files.h"
+#include "Cl.Forms.h"
 #include "Cl.Handles.h"
 #include "Cl.Registry.h"
 #include "Cl.SysUtils.h"
@@ -43,6 +43,7 @@ const wchar_t* const HelpText = L"Avalabile Parameters:\r"
 
 std::uint8_t CurrentPage = 0;
 int StepIndex = 0;
+Cl::Forms::TCustomForm* MainWindow = nullptr;
 
 std::atomic<bool> UninstallError = false;
 std::atomic<bool> UninstallSuccess = false;
@@ -225,8 +226,8 @@ void ShowMessageDialog(const std::wstring& Title, const std::wstring& Text)
     dialog.SetText(Text);
     dialog.SetButtons({Lumo::Dialogs::TMsgDlgBtn::mbOK});
     // Over the window once it is on the screen, which the dialog then dims and centres on.
-    if (MainUnit::Uninstaller && MainUnit::Uninstaller->Visible())
-        dialog.SetParent(MainUnit::Uninstaller);
+    if (MainWindow && MainWindow->Visible())
+        dialog.SetParent(MainWindow);
     dialog.Execute();
 }
 
@@ -357,8 +358,8 @@ void FinishUninstaller()
     ExitCode = UninstallSuccess ? 0 : 1;
     // Closing the window ends the message loop, after which the process ends with ExitCode. Until
     // the window is on the screen there is none to close: the process ends here.
-    if (MainUnit::Uninstaller && MainUnit::Uninstaller->Visible()) {
-        MainUnit::Uninstaller->Close();
+    if (MainWindow && MainWindow->Visible()) {
+        MainWindow->Close();
         return;
     }
     Tarn::Console::EndProcess(static_cast<UINT>(ExitCode));
