@@ -33,11 +33,7 @@ bool IsActivationKey(WORD Key)
 
 using Cl::Graphics::RectHeight;
 using Cl::Graphics::RectWidth;
-
-int RoundInt(double Value)
-{
-    return static_cast<int>(Cl::Math::Round(Value));
-}
+using Cl::Math::RoundInt;
 
 FXTextFlag HorizontalFlag(FXLayout Layout)
 {
@@ -49,15 +45,6 @@ FXTextFlag HorizontalFlag(FXLayout Layout)
     default:
         return FXTextFlag::Center;
     }
-}
-
-// The theme's palette in force now, as the button's own copy.
-void CopyPalette(const Colors::FXCompleteColorSet* From, Colors::FXCompleteColorSet* To)
-{
-    To->SetAccent(From->Accent());
-    To->SetBackGround(From->BackGround());
-    To->SetForeGround(From->ForeGround());
-    To->SetBackGroundInterior(From->BackGroundInterior());
 }
 
 } // namespace
@@ -347,7 +334,7 @@ void FXCustomButton::SetStateDuration(int Value)
 void FXCustomButton::UpdateColors()
 {
     const bool dark = ThemeManager->DarkTheme();
-    CopyPalette(ThemeManager->SystemColor.get(), FDrawColors.get());
+    Colors::CopyPalette(ThemeManager->SystemColor.get(), FDrawColors.get());
     if (FCustomColors->Enabled())
         FDrawColors->LoadFrom(FCustomColors.get(), dark);
     const Colors::FXCompleteColorSet& d = *FDrawColors;
