@@ -65,7 +65,7 @@ protected:
         material->SetParent(Form);
         // Its window is made now, shown or not: that is when it first synchronises.
         material->HandleNeeded();
-        Pump();
+        MessagePump::ServeFor(10);
         return material;
     }
     static TColor Middle(FXBlurMaterial* Material)
