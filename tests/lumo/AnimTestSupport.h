@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the animation tests: a clock that moves only when an engine sleeps (or a test says so),
-// the main thread's loop is MessagePump's, which runs what workers synchronize.
+// Shared by the animation tests: a clock that moves only when an engine sleeps (or a test says so).
+// The main thread runs what workers synchronize through MessagePump.
 
 #include "Cl.Threads.h"
 #include "Lumo.Animation.Main.h"

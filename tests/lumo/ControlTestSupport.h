@@ -62,12 +62,15 @@ inline TColor ScreenPixel(int x, int y)
 
 // The colour the screen shows at (x, y) once it shows Expected, or, after TimeoutMs, whatever it
 // shows then: the platform brings a window's drawing to the screen at a time of its own.
-inline TColor ScreenPixelOnceItIs(int x, int y, TColor Expected, DWORD TimeoutMs = 3000)
+inline TColor ScreenPixelOnceItIs(int x, int y, TColor Expected, DWORD TimeoutMs = MessagePump::HangLimitMs)
 {
-    const ULONGLONG until = GetTickCount64() + TimeoutMs;
-    TColor seen = ScreenPixel(x, y);
-    while (seen != Expected && GetTickCount64() < until)
-        seen = ScreenPixel(x, y);
+    TColor seen = 0;
+    MessagePump::ServeUntil(
+        [&] {
+            seen = ScreenPixel(x, y);
+            return seen == Expected;
+        },
+        TimeoutMs);
     return seen;
 }
 
