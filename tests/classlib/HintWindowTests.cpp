@@ -124,7 +124,7 @@ TEST_F(HintWindowTest, TheHintShowsAfterThePauseAndHidesAfterTheHideTime)
     // Gone after the hide time, and not back while the pointer stays on the control.
     ASSERT_TRUE(MessagePump::ServeUntil([] { return Shown() == nullptr; }));
     EXPECT_GE(GetTickCount64() - shown + 20, 1500u);
-    MessagePump::ServeUntil([] { return false; }, 700);
+    MessagePump::ServeFor(700);
     EXPECT_EQ(Shown(), nullptr);
 }
 
@@ -190,7 +190,7 @@ TEST_F(HintWindowTest, AChildWithParentShowHintFollowsItsParentAndTakesItsHint)
     EXPECT_FALSE(child->ShowHint());
     SyntheticInput::MoveTo(Form->Handle(), POINT{200, 50});
     ASSERT_TRUE(MessagePump::ServeUntil([&] { return Application->Hints()->HintControl() == nullptr; }));
-    MessagePump::ServeUntil([] { return false; }, 900);
+    MessagePump::ServeFor(900);
     EXPECT_EQ(Shown(), nullptr) << "the parent shows no hints";
 
     Form->SetShowHint(true);
@@ -207,7 +207,7 @@ TEST_F(HintWindowTest, AChildWithParentShowHintFollowsItsParentAndTakesItsHint)
     ASSERT_TRUE(MessagePump::ServeUntil([&] { return Application->Hints()->HintControl() == Form.get(); }));
     SyntheticInput::MoveTo(Form->Handle(), POINT{200, 50});
     ASSERT_TRUE(MessagePump::ServeUntil([] { return Application->Hints()->HintControl() == nullptr; }));
-    MessagePump::ServeUntil([] { return false; }, 900);
+    MessagePump::ServeFor(900);
     EXPECT_EQ(Shown(), nullptr) << "the child shows no hints of its own";
 }
 

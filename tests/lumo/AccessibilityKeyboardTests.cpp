@@ -149,8 +149,7 @@ TEST_F(AccessibleKeyboard, TabWalksTheFocusableControlsInTabOrderAndAnnouncesEac
 {
     List->SetItemIndex(0);
     Option->SetFocus();
-    MessagePump::ServeFor(10);
-    ASSERT_EQ(FocusedControl(), Option);
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return FocusedControl() == Option; }));
 
     TWinEventRecorder recorder(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS);
     ASSERT_TRUE(recorder.Hooked());

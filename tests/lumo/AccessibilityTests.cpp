@@ -415,7 +415,7 @@ TEST_F(AccessibleForm, DefaultActionsRunFromTheMessageLoopAsAClickWould)
     // What a person cannot press, a screen reader cannot either.
     Next->SetEnabled(false);
     EXPECT_EQ(next->accDoDefaultAction(Child()), E_FAIL);
-    MessagePump::PumpUntil([] { return false; }, 100);
+    MessagePump::PumpFor(100);
     EXPECT_EQ(Clicks, 1);
     EXPECT_EQ(ObjectOf(Progress)->accDoDefaultAction(Child()), DISP_E_MEMBERNOTFOUND);
 
@@ -451,7 +451,7 @@ TEST_F(AccessibleForm, AnObjectWhoseControlIsGoneAnswersDisconnected)
     ASSERT_EQ(button->accDoDefaultAction(Child()), S_OK);
     delete doomed;
     delete picture;
-    MessagePump::PumpUntil([] { return false; }, 100);
+    MessagePump::PumpFor(100);
     EXPECT_EQ(doomedClicks, 0);
 
     for (IAccessible* object : {button.Get(), graphic.Get()}) {
@@ -494,7 +494,7 @@ TEST_F(AccessibleForm, ChangesAreAnnouncedInTheOrderTheyHappen)
     Settings->SetAccessibleName(L"Preferences");
     Title->SetText(L"Welcome to the uninstaller"); // unchanged: no event
     ASSERT_TRUE(MessagePump::PumpUntil([&] { return !recorder.Events.empty(); }));
-    MessagePump::PumpUntil([] { return false; }, 200);
+    MessagePump::PumpFor(200);
 
     const std::vector<TWinEvent> expected{
         {EVENT_OBJECT_NAMECHANGE, Next->Handle(), OBJID_CLIENT, CHILDID_SELF},

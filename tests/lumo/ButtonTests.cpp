@@ -497,7 +497,7 @@ TEST_F(ButtonFixture, AClickOnADisabledButtonDoesNothing)
     toggle->SetEnabled(false);
     ShowFormOnScreen();
     ASSERT_TRUE(SyntheticInput::Click(toggle->Handle(), FillPoint));
-    ServeUntil([] { return false; }, 300);
+    MessagePump::ServeFor(300);
     EXPECT_EQ(Clicks, 0);
     EXPECT_FALSE(toggle->Checked());
     EXPECT_EQ(toggle->InteractionState(), FXControlState::None);
@@ -510,8 +510,7 @@ TEST_F(ButtonFixture, EnterAndSpacePressAndClickAFocusedButton)
     ShowFormOnScreen();
     ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
     button->SetFocus();
-    MessagePump::ServeFor(10);
-    ASSERT_TRUE(button->Focused());
+    ASSERT_TRUE(ServeUntil([&] { return button->Focused(); }));
 
     int expected = 0;
     for (WORD key : {WORD{VK_RETURN}, WORD{VK_SPACE}}) {
@@ -618,11 +617,14 @@ TEST_F(ButtonFixture, HoldingARepeatingButtonClicksAfter500MsThenEvery50)
     };
     for (const TStep& step : {TStep{499, 0}, TStep{1, 1}, TStep{49, 1}, TStep{1, 2}, TStep{50, 3}, TStep{50, 4}}) {
         Advance(step.Advance);
+        // The clicks that are due, then none beyond them.
+        EXPECT_TRUE(ServeUntil([&] { return Clicks >= step.Clicks; })) << "after " << step.Advance;
         MessagePump::ServeFor(10);
         EXPECT_EQ(Clicks, step.Clicks) << "after " << step.Advance;
     }
     // The release ends the repetition and brings the class library's own click.
     SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(FillPoint.x, FillPoint.y));
+    EXPECT_TRUE(ServeUntil([&] { return Clicks >= 5; }));
     MessagePump::ServeFor(10);
     EXPECT_EQ(Clicks, 5);
     Advance(500);

@@ -143,7 +143,7 @@ TEST_F(CheckBoxFixture, AClickOnADisabledBoxDoesNothingAndItLooksGray)
     box->SetEnabled(false);
     ShowFormOnScreen();
     ASSERT_TRUE(SyntheticInput::Click(box->Handle(), POINT{10, 15}));
-    ServeUntil([] { return false; }, 300);
+    MessagePump::ServeFor(300);
     EXPECT_EQ(box->State(), FXCheckBoxState::Unchecked);
     EXPECT_TRUE(Events.empty());
 
@@ -168,8 +168,7 @@ TEST_F(CheckBoxFixture, KeysToggleAFocusedBox)
     ShowFormOnScreen();
     ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
     box->SetFocus();
-    MessagePump::ServeFor(10);
-    ASSERT_TRUE(box->Focused());
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return box->Focused(); }));
     for (auto [key, state] : {std::pair{WORD{VK_SPACE}, FXCheckBoxState::Checked},
                               std::pair{WORD{VK_RETURN}, FXCheckBoxState::Unchecked}}) {
         SCOPED_TRACE(key);

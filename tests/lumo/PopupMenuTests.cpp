@@ -282,7 +282,7 @@ TEST_F(PopupMenuFixture, RightButtonReleaseOnAControlOpensItsMenu)
 
     // The left button opens nothing.
     ASSERT_TRUE(SyntheticInput::Click(control->Handle(), POINT{30, 40}, SyntheticInput::TButton::Left));
-    MessagePump::PumpUntil([] { return false; }, 300);
+    MessagePump::PumpFor(300);
     EXPECT_FALSE(Menu->IsOpen());
     EXPECT_EQ(1, popups);
 }
