@@ -2,10 +2,10 @@
 
 #include "FolderGuard.h"
 #include "InstallerShared.h"
-#include "MainUnit.h"
 #include "TempCopyFolder.h"
 
 #include "Cl.Files.h"
+#include "Cl.Forms.h"
 #include "Cl.Handles.h"
 #include "Cl.Registry.h"
 #include "Cl.SysUtils.h"
@@ -45,6 +45,7 @@ const wchar_t* const HelpText = L"Avalabile Parameters:\r"
 
 std::uint8_t CurrentPage = 0;
 int StepIndex = 0;
+Cl::Forms::TCustomForm* MainWindow = nullptr;
 
 bool RunsForWaitingParent = false;
 
@@ -329,8 +330,8 @@ void ShowMessageDialog(const std::wstring& Title, const std::wstring& Text)
     dialog.SetText(Text);
     dialog.SetButtons({Lumo::Dialogs::TMsgDlgBtn::mbOK});
     // Over the window once it is on the screen, which the dialog then dims and centres on.
-    if (MainUnit::Uninstaller && MainUnit::Uninstaller->Visible())
-        dialog.SetParent(MainUnit::Uninstaller);
+    if (MainWindow && MainWindow->Visible())
+        dialog.SetParent(MainWindow);
     dialog.Execute();
 }
 
@@ -476,8 +477,8 @@ void FinishUninstaller()
     // Closing the window ends the message loop, after which the process starts the self-deletion
     // and ends with ExitCode: a step still running then has ended. Until the window is on the
     // screen there is none to close: the process ends here.
-    if (MainUnit::Uninstaller && MainUnit::Uninstaller->Visible()) {
-        MainUnit::Uninstaller->Close();
+    if (MainWindow && MainWindow->Visible()) {
+        MainWindow->Close();
         return;
     }
     StartSelfDeletion();

@@ -18,6 +18,10 @@
 #include <string>
 #include <string_view>
 
+namespace Cl::Forms {
+class TCustomForm;
+}
+
 namespace App {
 
 struct TAppInfo {
@@ -56,6 +60,10 @@ extern const wchar_t* const HelpText;
 // window's timer started (0 until the first).
 extern std::uint8_t CurrentPage;
 extern int StepIndex;
+
+// The wizard's window while it exists; the window registers itself here. Start-up shows its
+// dialogs over it and the finishing routine closes it, knowing it only as a form.
+extern Cl::Forms::TCustomForm* MainWindow;
 
 // Process-wide state of the uninstall. The window runs its steps on a worker thread, which sets the
 // two flags of the steps; the window thread reads them.

@@ -57,10 +57,12 @@ TUninstaller::TUninstaller(TComponent* AOwner)
     // Whatever the window does from its creation on may close it, and closing asks for the form
     // variable; the description's creation handler already runs inside the next line.
     Uninstaller = this;
+    MainWindow = this;
     try {
         FinishCreate(true);
     } catch (...) {
         Uninstaller = nullptr;
+        MainWindow = nullptr;
         throw;
     }
     // A theme switch while the window is open fades its colours to the new theme (the framework's
@@ -81,6 +83,8 @@ TUninstaller::~TUninstaller()
     FSteps.reset();
     if (Uninstaller == this)
         Uninstaller = nullptr;
+    if (MainWindow == this)
+        MainWindow = nullptr;
 }
 
 const TClassInfo& TUninstaller::StaticClassInfo()

@@ -1,7 +1,5 @@
 #include "Cl.Focus.h"
 
-#include "Cl.Forms.h"
-
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -80,6 +78,8 @@ void TWinControl::WMKillFocus(TMessage& Message)
     DoExit();
 }
 
+void TWinControl::ShowKeyboardCues() {}
+
 void TWinControl::DoEnter()
 {
     if (OnEnter)
@@ -116,7 +116,7 @@ void TWinControl::CNKeyDown(TMessage& Message)
     Message.Result = 1;
     if (!ComponentState().Contains(Classes::TComponentStateItem::csDesigning)) {
         if (IsNavigationKey(Message.WParam))
-            if (auto* form = dynamic_cast<Forms::TCustomForm*>(GetParentForm(this)))
+            if (TWinControl* form = GetParentForm(this))
                 form->ShowKeyboardCues();
         if (Perform(CM_CHILDKEY, Message.WParam, reinterpret_cast<LPARAM>(this)) != 0)
             return;

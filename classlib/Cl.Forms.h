@@ -254,7 +254,7 @@ public:
     // opened by a click shows no frame the user never asked for, yet a keyboard user sees one
     // from the first key on, wherever the program then puts the focus.
     bool KeyboardCues() const { return FKeyboardCues; }
-    void ShowKeyboardCues();
+    void ShowKeyboardCues() override;
     // Called by a control when it takes the focus.
     virtual bool SetFocusedControl(TWinControl* Control);
     void DefocusControl(TWinControl* Control, bool Removing);

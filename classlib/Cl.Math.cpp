@@ -36,6 +36,11 @@ std::int64_t Round(double value)
     return static_cast<std::int64_t>(result);
 }
 
+int RoundInt(double value)
+{
+    return static_cast<int>(Round(value));
+}
+
 std::int64_t Trunc(double value)
 {
     return static_cast<std::int64_t>(std::trunc(value));

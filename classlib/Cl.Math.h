@@ -10,6 +10,8 @@ std::int64_t Round(double value);
 std::int64_t Trunc(double value);
 std::int64_t Ceil(double value);
 std::int64_t Floor(double value);
+// Round, as an int: for pixel counts and positions.
+int RoundInt(double value);
 
 // A uniform integer in [0, range); 0 when range <= 0.
 std::int32_t Random(std::int32_t range);

@@ -99,6 +99,9 @@ public:
     TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent) const;
     void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
     void SelectFirst();
+    // A key moved the focus by keyboard: a form shows its focus lines from then on; other windows
+    // have none of their own.
+    virtual void ShowKeyboardCues();
 
     bool Showing() const override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;

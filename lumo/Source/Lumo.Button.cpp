@@ -33,11 +33,7 @@ bool IsActivationKey(WORD Key)
 
 using Cl::Graphics::RectHeight;
 using Cl::Graphics::RectWidth;
-
-int RoundInt(double Value)
-{
-    return static_cast<int>(Cl::Math::Round(Value));
-}
+using Cl::Math::RoundInt;
 
 FXTextFlag HorizontalFlag(FXLayout Layout)
 {
@@ -49,15 +45,6 @@ FXTextFlag HorizontalFlag(FXLayout Layout)
     default:
         return FXTextFlag::Center;
     }
-}
-
-// The theme's palette in force now, as the button's own copy.
-void CopyPalette(const Colors::FXCompleteColorSet* From, Colors::FXCompleteColorSet* To)
-{
-    To->SetAccent(From->Accent());
-    To->SetBackGround(From->BackGround());
-    To->SetForeGround(From->ForeGround());
-    To->SetBackGroundInterior(From->BackGroundInterior());
 }
 
 } // namespace
@@ -347,7 +334,7 @@ void FXCustomButton::SetStateDuration(int Value)
 void FXCustomButton::UpdateColors()
 {
     const bool dark = ThemeManager->DarkTheme();
-    CopyPalette(ThemeManager->SystemColor.get(), FDrawColors.get());
+    Colors::CopyPalette(ThemeManager->SystemColor.get(), FDrawColors.get());
     if (FCustomColors->Enabled())
         FDrawColors->LoadFrom(FCustomColors.get(), dark);
     const Colors::FXCompleteColorSet& d = *FDrawColors;
@@ -434,7 +421,7 @@ void FXCustomButton::UpdateColors()
 void FXCustomButton::UpdateRects()
 {
     const int h = LineHeight();
-    int w = FShowText ? Buffer()->TextWidth(CurrentCaption()) : 0;
+    const int w = FShowText ? Buffer()->TextWidth(CurrentCaption()) : 0;
 
     DrawRect = ClientRect();
     MainRect = ContentRect();
@@ -457,59 +444,71 @@ void FXCustomButton::UpdateRects()
 
     if (FWordWrap)
         FTextDrawFlags.Include(FXTextFlag::WordWrap);
-    const int f = RoundInt(h * FImageScale);
-    const int captionWidth = RectWidth(CaptionRect);
-    const int captionHeight = RectHeight(CaptionRect);
+    const int imageSize = RoundInt(h * FImageScale);
     ImageRect = CaptionRect;
     TheTextRect = CaptionRect;
+    if (FImageLayout == FXDrawLayout::Left || FImageLayout == FXDrawLayout::Right)
+        LayoutImageBesideText(w, imageSize);
+    else
+        LayoutImageAboveOrBelowText(w, h, imageSize);
+}
 
-    if (FImageLayout == FXDrawLayout::Left || FImageLayout == FXDrawLayout::Right) {
-        FTextDrawFlags.Include(FXTextFlag::Left);
-        int x;
-        if (w > captionWidth - f) {
-            x = CaptionRect.left;
-            w = captionWidth - f;
-        } else if (FHorizLayout == FXLayout::Beginning) {
-            x = CaptionRect.left;
-        } else if (FHorizLayout == FXLayout::Center) {
-            x = CaptionRect.left + RoundInt((captionWidth - w - f) / 2.0);
-        } else {
-            x = CaptionRect.left + captionWidth - w - f;
-        }
-        if (FImageLayout == FXDrawLayout::Left) {
-            ImageRect.left = x;
-            TheTextRect.left = x + f + 5;
-        } else {
-            TheTextRect.left = x;
-            ImageRect.left = x + w + 5;
-        }
-        ImageRect.right = ImageRect.left + f;
-        TheTextRect.right = TheTextRect.left + w;
-
-        switch (FVertLayout) {
-        case FXLayout::Beginning:
-            FTextDrawFlags.Include(FXTextFlag::Top);
-            break;
-        case FXLayout::Center:
-            FTextDrawFlags.Include(FXTextFlag::VerticalCenter);
-            ImageRect.top += (captionHeight - f) / 2;
-            break;
-        case FXLayout::Ending:
-            FTextDrawFlags.Include(FXTextFlag::Bottom);
-            ImageRect.top += captionHeight - f;
-            break;
-        }
-        ImageRect.bottom = ImageRect.top + f;
-        return;
+void FXCustomButton::LayoutImageBesideText(int TextWidth, int ImageSize)
+{
+    const int f = ImageSize;
+    int w = TextWidth;
+    const int captionWidth = RectWidth(CaptionRect);
+    const int captionHeight = RectHeight(CaptionRect);
+    FTextDrawFlags.Include(FXTextFlag::Left);
+    int x;
+    if (w > captionWidth - f) {
+        x = CaptionRect.left;
+        w = captionWidth - f;
+    } else if (FHorizLayout == FXLayout::Beginning) {
+        x = CaptionRect.left;
+    } else if (FHorizLayout == FXLayout::Center) {
+        x = CaptionRect.left + RoundInt((captionWidth - w - f) / 2.0);
+    } else {
+        x = CaptionRect.left + captionWidth - w - f;
     }
+    if (FImageLayout == FXDrawLayout::Left) {
+        ImageRect.left = x;
+        TheTextRect.left = x + f + 5;
+    } else {
+        TheTextRect.left = x;
+        ImageRect.left = x + w + 5;
+    }
+    ImageRect.right = ImageRect.left + f;
+    TheTextRect.right = TheTextRect.left + w;
 
-    // The icon above or below the text.
+    switch (FVertLayout) {
+    case FXLayout::Beginning:
+        FTextDrawFlags.Include(FXTextFlag::Top);
+        break;
+    case FXLayout::Center:
+        FTextDrawFlags.Include(FXTextFlag::VerticalCenter);
+        ImageRect.top += (captionHeight - f) / 2;
+        break;
+    case FXLayout::Ending:
+        FTextDrawFlags.Include(FXTextFlag::Bottom);
+        ImageRect.top += captionHeight - f;
+        break;
+    }
+    ImageRect.bottom = ImageRect.top + f;
+}
+
+void FXCustomButton::LayoutImageAboveOrBelowText(int TextWidth, int TextLineHeight, int ImageSize)
+{
+    const int f = ImageSize;
+    const int w = TextWidth;
+    const int captionWidth = RectWidth(CaptionRect);
+    const int captionHeight = RectHeight(CaptionRect);
     // A caption area with no width left (a button narrower than its margins) still holds a line of
     // text rather than dividing by its width.
     int lines = 0;
     if (w != 0)
         lines = captionWidth > 0 ? static_cast<int>(std::ceil(static_cast<double>(w) / captionWidth)) : 1;
-    int t = h * lines;
+    int t = TextLineHeight * lines;
     int y;
     if (t > captionHeight - f) {
         y = CaptionRect.top;

@@ -170,6 +170,10 @@ private:
     void CaptionChanged(const std::wstring& Before);
     FXIconSelect* CurrentImage() const { return FStateEnabled ? FStateImage.get() : FImage.get(); }
     int LineHeight();
+    // Places the image and the text in CaptionRect: side by side (image layout Left or Right), or
+    // the image above or below a text of as many lines as it needs (Top or Bottom).
+    void LayoutImageBesideText(int TextWidth, int ImageSize);
+    void LayoutImageAboveOrBelowText(int TextWidth, int TextLineHeight, int ImageSize);
     void StartStateAnimation();
     void RepeatTick();
     void ShowDropDown();

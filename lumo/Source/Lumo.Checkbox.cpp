@@ -18,6 +18,8 @@ using ThemeManager::ThemeManager;
 using Types::FXTextFlag;
 using Types::MakeGDIColor;
 
+using Cl::Math::RoundInt;
+
 namespace {
 
 constexpr wchar_t EmptyBoxGlyph = L'\uE003';
@@ -26,11 +28,6 @@ constexpr wchar_t FilledBoxGlyph = L'\uE73B';
 constexpr wchar_t GrayedMarkGlyph = L'\uE73C';
 constexpr TColor DisabledGray = 0x808080;
 constexpr float MarkPenWidth = 1.8f;
-
-int RoundInt(double Value)
-{
-    return static_cast<int>(Cl::Math::Round(Value));
-}
 
 int TruncInt(double Value)
 {
@@ -42,14 +39,6 @@ void DrawGlyph(TCanvas* Canvas, const RECT& Rect, wchar_t Glyph)
     RECT rect = Rect;
     Canvas->TextRect(rect, std::wstring(1, Glyph),
                      {TTextFormats::tfCenter, TTextFormats::tfVerticalCenter, TTextFormats::tfSingleLine});
-}
-
-void CopyPalette(const Colors::FXCompleteColorSet* From, Colors::FXCompleteColorSet* To)
-{
-    To->SetAccent(From->Accent());
-    To->SetBackGround(From->BackGround());
-    To->SetForeGround(From->ForeGround());
-    To->SetBackGroundInterior(From->BackGroundInterior());
 }
 
 } // namespace
@@ -210,7 +199,7 @@ void FXCheckBox::SetLayout(FXDrawLayout Value)
 
 void FXCheckBox::UpdateColors()
 {
-    CopyPalette(ThemeManager->SystemColor.get(), FDrawColors.get());
+    Colors::CopyPalette(ThemeManager->SystemColor.get(), FDrawColors.get());
     if (Enabled()) {
         if (FCustomColors->Enabled())
             FDrawColors->LoadFrom(FCustomColors.get(), ThemeManager->DarkTheme());

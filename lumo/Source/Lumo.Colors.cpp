@@ -428,6 +428,14 @@ void FXCompleteColorSet::LoadFrom(const FXCompleteColorSets* Colors, bool DarkCo
     FBackGroundInterior = DarkColor ? Colors->DarkBackGroundInterior() : Colors->LightBackGroundInterior();
 }
 
+void CopyPalette(const FXCompleteColorSet* From, FXCompleteColorSet* To)
+{
+    To->SetAccent(From->Accent());
+    To->SetBackGround(From->BackGround());
+    To->SetForeGround(From->ForeGround());
+    To->SetBackGroundInterior(From->BackGroundInterior());
+}
+
 // ---- FXColorStateSet ---------------------------------------------------------------------------
 
 const TClassInfo& FXColorStateSet::StaticClassInfo()

@@ -292,6 +292,10 @@ private:
     TColor FBackGroundInterior = 0;
 };
 
+// The four colours of From in To, nothing else of the set: a control's own copy of the palette in
+// force.
+void CopyPalette(const FXCompleteColorSet* From, FXCompleteColorSet* To);
+
 class FXColorStateSet : public FXPersistentColor {
 public:
     FXColorStateSet() = default;

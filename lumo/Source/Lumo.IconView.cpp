@@ -127,16 +127,7 @@ void FXIconView::ImageChanged()
 
 void FXIconView::UpdateColors()
 {
-    using ThemeManager::ThemeManager;
-    if (!ThemeManager)
-        return;
-    FDrawColors->Assign(ThemeManager->SystemColor.get());
-    if (!Enabled()) {
-        FDrawColors->SetForeGround(DisabledForeground);
-        return;
-    }
-    if (FCustomColors->Enabled())
-        FDrawColors->LoadFrom(FCustomColors.get(), ThemeManager->DarkTheme());
+    ThemeManager::LoadControlColors(FDrawColors.get(), FCustomColors.get(), Enabled(), DisabledForeground);
 }
 
 void FXIconView::UpdateRects()

@@ -57,17 +57,8 @@ void FXCustomLayout::SetKeepSolid(bool Value)
 
 void FXCustomLayout::UpdateColors()
 {
-    using ThemeManager::ThemeManager;
-    if (!ThemeManager)
-        return;
-    FDrawColors->Assign(ThemeManager->SystemColor.get());
-    if (!Enabled()) {
-        // Disabled content greys out; the layout keeps its backgrounds.
-        FDrawColors->SetForeGround(Cl::Graphics::clGray);
-        return;
-    }
-    if (FCustomColors->Enabled())
-        FDrawColors->LoadFrom(FCustomColors.get(), ThemeManager->DarkTheme());
+    // Disabled content greys out; the layout keeps its backgrounds.
+    ThemeManager::LoadControlColors(FDrawColors.get(), FCustomColors.get(), Enabled(), Cl::Graphics::clGray);
 }
 
 void FXCustomLayout::UpdateRects()

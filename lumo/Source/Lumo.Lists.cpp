@@ -531,12 +531,7 @@ TColor FXDrawList::Background()
 
 void FXDrawList::UpdateColors()
 {
-    using ThemeManager::ThemeManager;
-    if (!ThemeManager)
-        return;
-    FDrawColors->Assign(ThemeManager->SystemColor.get());
-    if (FCustomColors->Enabled())
-        FDrawColors->LoadFrom(FCustomColors.get(), ThemeManager->DarkTheme());
+    ThemeManager::LoadControlColors(FDrawColors.get(), FCustomColors.get());
 }
 
 void FXDrawList::UpdateRects()

@@ -119,12 +119,7 @@ void FXStandardIcon::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 
 void FXStandardIcon::UpdateColors()
 {
-    using ThemeManager::ThemeManager;
-    if (!ThemeManager)
-        return;
-    FDrawColors->Assign(ThemeManager->SystemColor.get());
-    if (FCustomColors->Enabled())
-        FDrawColors->LoadFrom(FCustomColors.get(), ThemeManager->DarkTheme());
+    ThemeManager::LoadControlColors(FDrawColors.get(), FCustomColors.get());
 }
 
 void FXStandardIcon::UpdateRects()

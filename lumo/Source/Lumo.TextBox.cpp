@@ -173,12 +173,7 @@ FXTextFlags FXCustomTextBox::DrawFlags() const
 
 void FXCustomTextBox::UpdateColors()
 {
-    using ThemeManager::ThemeManager;
-    if (!ThemeManager)
-        return;
-    FDrawColors->Assign(ThemeManager->SystemColor.get());
-    if (FCustomColors->Enabled())
-        FDrawColors->LoadFrom(FCustomColors.get(), ThemeManager->DarkTheme());
+    ThemeManager::LoadControlColors(FDrawColors.get(), FCustomColors.get());
 }
 
 void FXCustomTextBox::UpdateRects()

@@ -410,4 +410,19 @@ void FinalizeUnit()
     TheManager.reset();
 }
 
+bool LoadControlColors(Colors::FXColorSet* Draw, const Colors::FXColorSets* Custom, bool Enabled,
+                       std::optional<TColor> DisabledText)
+{
+    if (!ThemeManager)
+        return false;
+    Draw->Assign(ThemeManager->SystemColor.get());
+    if (!Enabled && DisabledText) {
+        Draw->SetForeGround(*DisabledText);
+        return true;
+    }
+    if (Custom->Enabled())
+        Draw->LoadFrom(Custom, ThemeManager->DarkTheme());
+    return true;
+}
+
 } // namespace Lumo::ThemeManager

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Cl::ExtCtrls {
@@ -160,5 +161,12 @@ extern FXThemeManager* ThemeManager;
 
 void InitializeUnit();
 void FinalizeUnit();
+
+// The colours a control draws with, by the rule most controls share: the theme's system palette,
+// the designer's colours (Custom) in its place while they are on. A control that greys out when
+// disabled gives DisabledText: disabled, it keeps the system palette with its text in that colour.
+// False, and Draw unchanged, while there is no manager.
+bool LoadControlColors(Colors::FXColorSet* Draw, const Colors::FXColorSets* Custom, bool Enabled = true,
+                       std::optional<TColor> DisabledText = std::nullopt);
 
 } // namespace Lumo::ThemeManager

@@ -35,13 +35,7 @@ FXTitleBarPanel::~FXTitleBarPanel()
 
 void FXTitleBarPanel::UpdateColors()
 {
-    if (!ThemeManager)
-        return;
-    FDrawColors->Assign(ThemeManager->SystemColor.get());
-    if (Enabled() && FCustomColors->Enabled())
-        FDrawColors->LoadFrom(FCustomColors.get(), ThemeManager->DarkTheme());
-    if (!Enabled())
-        FDrawColors->SetForeGround(0x808080);
+    ThemeManager::LoadControlColors(FDrawColors.get(), FCustomColors.get(), Enabled(), 0x808080);
 }
 
 void FXTitleBarPanel::UpdateRects()

@@ -152,11 +152,11 @@ TEST_F(WizardAccessibility, TheClientReadsEveryPageTheNextButtonAndTheOption)
     EXPECT_EQ(RoleOf(box.Get()), ROLE_SYSTEM_CHECKBUTTON);
     EXPECT_NE(StateOf(box.Get()) & STATE_SYSTEM_CHECKED, 0);
     ASSERT_EQ(box->accDoDefaultAction(Child()), S_OK);
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return !option->Checked(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return !option->Checked(); }));
     EXPECT_EQ(StateOf(box.Get()) & STATE_SYSTEM_CHECKED, 0);
     EXPECT_EQ(DefaultActionOf(box.Get()), L"Check");
     ASSERT_EQ(box->accDoDefaultAction(Child()), S_OK);
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return option->Checked(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return option->Checked(); }));
 
     // The pictures are there as graphics, the logo by the name the description gives it; the
     // progress bar of the hidden Uninstall page is named too.
@@ -193,7 +193,7 @@ TEST_F(WizardAccessibility, DefaultActionsUninstallAndCloseWhileTheEventsTellEve
     ASSERT_EQ(next->accDoDefaultAction(Child()), S_OK);
     std::vector<std::wstring> polled;
     TComPtr<IAccessible> bar = ObjectOf(progress);
-    ASSERT_TRUE(Wizard->PumpUntil(
+    ASSERT_TRUE(MessagePump::ServeUntil(
         [&] {
             const std::wstring value = ValueOf(bar.Get());
             if (polled.empty() || polled.back() != value)
@@ -208,7 +208,7 @@ TEST_F(WizardAccessibility, DefaultActionsUninstallAndCloseWhileTheEventsTellEve
     // The button is the same object with its new caption.
     EXPECT_EQ(NameOf(next.Get()), L"Close");
     ASSERT_EQ(next->accDoDefaultAction(Child()), S_OK);
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->Visible(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return !Window()->Visible(); }));
     EXPECT_TRUE(App::Closing);
     EXPECT_EQ(App::ExitCode, 0);
 
@@ -252,7 +252,7 @@ TEST_F(WizardAccessibility, TheProcessesListNamesTheRunningApplication)
     Open();
     TComPtr<IAccessible> next = ObjectOf(Window()->NextButton());
     ASSERT_EQ(next->accDoDefaultAction(Child()), S_OK);
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return Wizard->Settled(Pages::Processes); }, 15000));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return Wizard->Settled(Pages::Processes); }, 15000));
     EXPECT_EQ(NameOf(next.Get()), L"Next");
 
     TComPtr<IAccessible> list = ObjectOf(Named<Lumo::Lists::FXLinearStringsList>(L"Process_Names"));
@@ -268,7 +268,7 @@ TEST_F(WizardAccessibility, TheProcessesListNamesTheRunningApplication)
     ASSERT_TRUE(terminate);
     EXPECT_EQ(RoleOf(terminate.Get()), ROLE_SYSTEM_PUSHBUTTON);
     ASSERT_EQ(terminate->accDoDefaultAction(Child()), S_OK);
-    EXPECT_TRUE(Wizard->PumpUntil([&] { return WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0; }, 15000));
+    EXPECT_TRUE(MessagePump::ServeUntil([&] { return WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0; }, 15000));
     if (WaitForSingleObject(process.Get(), 0) != WAIT_OBJECT_0)
         TerminateProcess(process.Get(), 0);
 }
@@ -282,7 +282,7 @@ TEST_F(WizardAccessibility, TheWholeUninstallByKeyboardAlone)
     for (int presses = 0; presses < 12 && FocusedControl() != next; ++presses) {
         TWinControl* from = FocusedControl();
         ASSERT_TRUE(SyntheticInput::PressKey(VK_TAB));
-        Wizard->PumpUntil([&] { return FocusedControl() != from; }, 3000);
+        MessagePump::ServeUntil([&] { return FocusedControl() != from; }, 3000);
         reached.push_back(FocusedControl());
     }
     ASSERT_EQ(FocusedControl(), next) << "Tab never reached the Next button";
@@ -291,7 +291,7 @@ TEST_F(WizardAccessibility, TheWholeUninstallByKeyboardAlone)
         EXPECT_EQ(dynamic_cast<Lumo::Layouts::FXLayout*>(control), nullptr) << control->Name();
 
     ASSERT_TRUE(SyntheticInput::PressKey(VK_RETURN));
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return Wizard->Settled(Pages::Success); }, 30000));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return Wizard->Settled(Pages::Success); }, 30000));
     EXPECT_TRUE(Installation.AllGone());
     EXPECT_EQ(next->Text(), L"Close");
 
@@ -299,10 +299,10 @@ TEST_F(WizardAccessibility, TheWholeUninstallByKeyboardAlone)
     for (int presses = 0; presses < 12 && FocusedControl() != next; ++presses) {
         TWinControl* from = FocusedControl();
         ASSERT_TRUE(SyntheticInput::PressKey(VK_TAB));
-        Wizard->PumpUntil([&] { return FocusedControl() != from; }, 3000);
+        MessagePump::ServeUntil([&] { return FocusedControl() != from; }, 3000);
     }
     ASSERT_EQ(FocusedControl(), next);
     ASSERT_TRUE(SyntheticInput::PressKey(VK_SPACE));
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->Visible(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return !Window()->Visible(); }));
     EXPECT_EQ(App::ExitCode, 0);
 }

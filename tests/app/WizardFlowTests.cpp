@@ -58,7 +58,7 @@ protected:
     {
         for (int attempt = 0; attempt < 3 && !Answered(); ++attempt) {
             ClickOn(Control);
-            Wizard->PumpUntil(Answered, 3000);
+            MessagePump::ServeUntil(Answered, 3000);
         }
     }
 
@@ -136,7 +136,7 @@ TEST_F(WizardFlow, UninstallFromTheWelcomePageRemovesEverythingAndCloseEndsWithZ
     EXPECT_TRUE(FocusIsOn(Window(), Pages::Success)) << FocusName();
 
     ClickOn(Window()->NextButton());
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->Visible(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return !Window()->Visible(); }));
     EXPECT_TRUE(App::Closing);
     EXPECT_EQ(App::ExitCode, 0);
 }
@@ -146,8 +146,8 @@ TEST_F(WizardFlow, ClearingTheOptionKeepsTheDataFolder)
     Open();
     ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
     ClickOn(Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData"));
-    ASSERT_TRUE(
-        Wizard->PumpUntil([&] { return !Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData")->Checked(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil(
+        [&] { return !Named<Lumo::Checkbox::FXCheckBox>(L"Option_RemoveProgramData")->Checked(); }));
     ClickOn(Window()->NextButton());
     ASSERT_TRUE(RunUntilPage(Pages::Success));
     EXPECT_FALSE(App::AppInfo.RemoveProgramData);
@@ -174,7 +174,7 @@ TEST_F(WizardFlow, StartWithAutoCloseRunsAtOnceShowsSuccessAndClosesWithZero)
 {
     App::AutoClose = true;
     Open(Pages::Uninstall);
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return App::Closing; }, 20000));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return App::Closing; }, 20000));
     EXPECT_EQ(App::CurrentPage, Pages::Success);
     EXPECT_FALSE(Window()->Visible());
     EXPECT_EQ(App::ExitCode, 0);
@@ -198,7 +198,7 @@ TEST_F(WizardFlow, ClosingOnTheWelcomePageEndsWithOneAndRemovesNothing)
         Open();
         ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
         way.Close(Window());
-        ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->Visible(); }, 5000));
+        ASSERT_TRUE(MessagePump::ServeUntil([&] { return !Window()->Visible(); }, 5000));
         EXPECT_TRUE(App::Closing);
         EXPECT_EQ(App::ExitCode, 1);
         EXPECT_TRUE(Installation.Intact());
@@ -210,13 +210,13 @@ TEST_F(WizardFlow, ClosingWhileTheStepsRunStopsWhereTheUninstallStood)
 {
     Open(Pages::Uninstall);
     // Step 1 has run (the shortcut is gone); step 2 has not started yet.
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return App::StepIndex == 1 && !Window()->StepRunning(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return App::StepIndex == 1 && !Window()->StepRunning(); }));
     EXPECT_FALSE(Scratch::Exists(Installation.Shortcut));
     Window()->Close();
     EXPECT_FALSE(Window()->Visible());
     EXPECT_EQ(App::ExitCode, 1);
     // Three more ticks' time: nothing more happens.
-    Wizard->Serve(2500);
+    MessagePump::ServeFor(2500);
     EXPECT_EQ(App::StepIndex, 1);
     EXPECT_TRUE(Scratch::Exists(Installation.Install + L"Ondaline.exe"));
     EXPECT_TRUE(Scratch::Exists(Installation.Data));
@@ -242,7 +242,7 @@ TEST_F(WizardFlow, AFailingSecondStepShowsTheErrorPageAt67AndTheRecordIsStillDel
     EXPECT_EQ(Window()->NextButton()->Text(), L"Close");
     ExpectOnlyPageShown(Pages::Error);
     ClickOn(Window()->NextButton());
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->Visible(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return !Window()->Visible(); }));
     EXPECT_EQ(App::ExitCode, 1);
     DeleteFileW(keep.c_str());
 }
@@ -291,13 +291,13 @@ TEST_F(WizardFlow, ARunningApplicationShowsTheProcessesPageUntilItIsTerminated)
 
     // Next stays while it runs.
     ClickOn(Window()->NextButton());
-    Wizard->Serve(700);
+    MessagePump::ServeFor(700);
     EXPECT_TRUE(Wizard->Settled(Pages::Processes));
     EXPECT_EQ(WaitForSingleObject(process.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
     const auto ended = [&] { return WaitForSingleObject(process.Get(), 0) == WAIT_OBJECT_0; };
     ClickUntil(Named<Lumo::Button::FXButton>(L"Navigation_Terminate"), ended);
-    ASSERT_TRUE(Wizard->PumpUntil(ended, 15000)) << "Terminate All did not end it";
+    ASSERT_TRUE(MessagePump::ServeUntil(ended, 15000)) << "Terminate All did not end it";
     ClickUntil(Window()->NextButton(), [] { return App::CurrentPage != Pages::Processes; });
     ASSERT_TRUE(RunUntilPage(Pages::Uninstall, 15000));
     ASSERT_TRUE(RunUntilPage(Pages::Success));
@@ -311,16 +311,16 @@ TEST_F(WizardFlow, AClickOnNextWhileAPageSlidesInDoesNothing)
     Open();
     auto* slide = Named<Lumo::Animation::Component::FXIntAnim>(L"PanelAnimate");
     // The Welcome page slides in since the window was made; hold it half-way.
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->NextButton()->Enabled() && slide->Running(); }, 5000))
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return !Window()->NextButton()->Enabled() && slide->Running(); }, 5000))
         << "the slide ended before it could be held";
     slide->SetPaused(true);
     ClickOn(Window()->NextButton());
-    Wizard->Serve(500);
+    MessagePump::ServeFor(500);
     EXPECT_EQ(App::CurrentPage, Pages::Welcome);
     EXPECT_FALSE(Window()->Tick()->Enabled());
     slide->SetPaused(false);
     ASSERT_TRUE(Wizard->WaitForPage(Pages::Welcome));
-    Wizard->Serve(300);
+    MessagePump::ServeFor(300);
     EXPECT_EQ(App::CurrentPage, Pages::Welcome);
     EXPECT_TRUE(Installation.Intact());
 }
@@ -357,24 +357,23 @@ TEST_F(WizardFlow, ASwitchToTheDarkThemeWhileOpenFadesTheWindowToItsColours)
             seen.push_back(Window()->Color());
     });
     ThemeManager->SetDarkThemeMode(Lumo::Types::FXDarkSetting::ForceDark);
-    Wizard->Serve(300);
-    sampler.SetEnabled(false);
     EXPECT_TRUE(ThemeManager->DarkTheme());
     const Cl::Graphics::TColor dark = ThemeManager->SystemColor->BackGround();
-    EXPECT_EQ(Window()->Color(), dark);
+    EXPECT_TRUE(MessagePump::ServeUntil([&] { return Window()->Color() == dark; }));
+    sampler.SetEnabled(false);
     EXPECT_NE(dark, light);
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](auto c) { return c != light && c != dark; }))
         << "the colour jumped to the new theme";
     ThemeManager->SetDarkThemeMode(Lumo::Types::FXDarkSetting::ForceLight);
-    Wizard->Serve(300);
-    EXPECT_EQ(Window()->Color(), light);
+    EXPECT_TRUE(MessagePump::ServeUntil([&] { return Window()->Color() == light; }));
 }
 
 TEST_F(WizardFlow, APageAskedForWhileAnotherSlidesInFollowsOnceThatOneIsInPlace)
 {
     Open();
     auto* slide = Named<Lumo::Animation::Component::FXIntAnim>(L"PanelAnimate");
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return slide->Running(); }, 5000)) << "the slide ended before it could be held";
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return slide->Running(); }, 5000))
+        << "the slide ended before it could be held";
     slide->SetPaused(true);
     Window()->ShowPage(Pages::Error);
     EXPECT_TRUE(Window()->Sliding());

@@ -199,17 +199,6 @@ public:
         Cl::Forms::Application->ProcessMessages();
     }
 
-    // Serves messages through the class library's loop, as the program's own loop does (keys go to
-    // the focused control first), until Condition holds; false when TimeoutMs passed first.
-    static bool PumpUntil(const std::function<bool()>& Condition, DWORD TimeoutMs = 10000)
-    {
-        return MessagePump::ServeUntil(Condition, TimeoutMs);
-    }
-    // Serves messages for Milliseconds, whatever happens meanwhile.
-    static void Serve(DWORD Milliseconds)
-    {
-        PumpUntil([] { return false; }, Milliseconds);
-    }
     // The page is shown and in place: no slide runs and the Next button takes clicks again.
     bool Settled(std::uint8_t Page) const
     {
@@ -217,7 +206,7 @@ public:
     }
     bool WaitForPage(std::uint8_t Page, DWORD TimeoutMs = 10000)
     {
-        return PumpUntil([&] { return Settled(Page); }, TimeoutMs);
+        return MessagePump::ServeUntil([&] { return Settled(Page); }, TimeoutMs);
     }
     const std::vector<int>& ProgressValues() const { return FProgressValues; }
     // Ticks that came while the step of an earlier tick still ran.

@@ -81,7 +81,7 @@ TEST(WizardResponsiveness, TheWindowAnswersThroughoutTheUninstallOfALargeInstall
     TResponseProbe probe(wizard.Window->Handle(), 200);
     auto* next = wizard.Window->NextButton();
     ASSERT_TRUE(SyntheticInput::Click(next->Handle(), POINT{next->Width() / 2, next->Height() / 2}));
-    const bool finished = wizard.PumpUntil([&] { return wizard.Settled(Pages::Success); }, 100000);
+    const bool finished = MessagePump::ServeUntil([&] { return wizard.Settled(Pages::Success); }, 100000);
     probe.Stop();
     ASSERT_TRUE(finished) << "no Success page; on page " << int(App::CurrentPage);
     EXPECT_EQ(probe.Unanswered(), 0) << "of " << probe.Sends() << " sends; the longest wait was " << probe.Longest()
@@ -108,7 +108,7 @@ TEST(WizardResponsiveness, ClosingWhileTheFolderStepRunsLetsThatStepEndAndStarts
         TWizard wizard;
         ASSERT_TRUE(wizard.Held()) << "another test holds the screen";
         wizard.Show();
-        ASSERT_TRUE(wizard.PumpUntil([&] { return App::StepIndex == 2 && wizard.Window->StepRunning(); }, 20000))
+        ASSERT_TRUE(MessagePump::ServeUntil([&] { return App::StepIndex == 2 && wizard.Window->StepRunning(); }, 20000))
             << "the folder step did not start";
         wizard.Window->Close();
         EXPECT_FALSE(wizard.Window->Visible());

@@ -2,6 +2,8 @@
 #include "Cl.Forms.h"
 #include "Cl.Threads.h"
 
+#include "MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -221,7 +223,11 @@ TEST_F(ApplicationTest, ProcessMessagesHandlesWhatIsWaitingAndSeesTheQuit)
         ++handled;
         timer.SetEnabled(false);
     });
-    Sleep(30);
+    // Until the timer's message waits in the queue, left there for ProcessMessages.
+    const ULONGLONG deadline = GetTickCount64() + MessagePump::HangLimitMs;
+    MSG waiting;
+    while (!PeekMessageW(&waiting, timer.Handle(), WM_TIMER, WM_TIMER, PM_NOREMOVE) && GetTickCount64() < deadline)
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_TIMER);
     application.ProcessMessages();
     EXPECT_EQ(handled, 1);
     EXPECT_FALSE(application.Terminated());

@@ -6,28 +6,6 @@ namespace ControlFixtures {
 
 using Cl::Forms::Application;
 
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs)
-{
-    const ULONGLONG start = GetTickCount64();
-    while (!done()) {
-        if (GetTickCount64() - start > limitMs)
-            return false;
-        Application->ProcessMessages();
-        if (!done())
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
-
-void Pump(DWORD forMs)
-{
-    const ULONGLONG start = GetTickCount64();
-    do {
-        Application->ProcessMessages();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (GetTickCount64() - start < forMs);
-}
-
 COLORREF ScreenPixel(int x, int y)
 {
     Cl::Handles::TWindowDC screen(nullptr);
@@ -40,7 +18,7 @@ COLORREF ScreenPixel(int x, int y)
 
 bool ScreenShows(int x, int y, COLORREF color)
 {
-    return PumpUntil([&] { return ScreenPixel(x, y) == color; }, 3000);
+    return ServeUntil([&] { return ScreenPixel(x, y) == color; }, 3000);
 }
 
 void TProbe::Paint()
@@ -135,7 +113,7 @@ void FormTest::SetUp()
     Form->Show();
     SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // On the screen, not only shown: the display server maps the window a little later.
-    ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(FormLeft + 1, FormTop + 1) == RGB(240, 240, 240); }));
+    ASSERT_TRUE(ServeUntil([&] { return ScreenPixel(FormLeft + 1, FormTop + 1) == RGB(240, 240, 240); }));
 }
 
 void FormTest::TearDown()
@@ -143,7 +121,7 @@ void FormTest::TearDown()
     // Set-up stops before the form is made when the test gets no turn at the screen.
     if (Form) {
         delete Form;
-        Pump(10);
+        ServeFor(10);
     }
     FScreenTurn.reset();
 }

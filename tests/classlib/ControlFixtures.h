@@ -5,6 +5,7 @@
 #include "Cl.Controls.h"
 #include "Cl.Forms.h"
 #include "Cl.Handles.h"
+#include "MessagePump.h"
 #include "ScreenLock.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,8 @@ namespace ControlFixtures {
 
 using namespace Cl::Controls;
 using Cl::Forms::TForm;
-
-// Handles messages until done() holds; false when it did not within the limit (a hang guard, not
-// a timing requirement).
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 10000);
-// Handles what is waiting now and what that brings, for a short while.
-void Pump(DWORD forMs = 50);
+using MessagePump::ServeFor;
+using MessagePump::ServeUntil;
 
 // The colour of a pixel of the screen, read with BitBlt of the screen's device context.
 COLORREF ScreenPixel(int x, int y);

@@ -11,7 +11,7 @@ namespace {
 void MoveTo(int x, int y)
 {
     SetCursorPos(x, y);
-    Pump(30);
+    ServeFor(30);
 }
 
 void Button(DWORD flags)
@@ -20,7 +20,7 @@ void Button(DWORD flags)
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = flags;
     SendInput(1, &input, sizeof(input));
-    Pump(30);
+    ServeFor(30);
 }
 
 void Key(WORD key, bool up)
@@ -40,7 +40,7 @@ void Press(WORD key, bool withShift = false)
     Key(key, true);
     if (withShift)
         Key(VK_SHIFT, true);
-    Pump(60);
+    ServeFor(60);
 }
 
 class ControlInputTest : public FormTest {
@@ -49,7 +49,7 @@ protected:
     {
         FormTest::SetUp();
         SetForegroundWindow(Form->Handle());
-        ASSERT_TRUE(PumpUntil([&] { return GetForegroundWindow() == Form->Handle(); }));
+        ASSERT_TRUE(ServeUntil([&] { return GetForegroundWindow() == Form->Handle(); }));
         MoveTo(FormLeft + 395, FormTop + 295);
     }
 };
@@ -62,13 +62,13 @@ TEST_F(ControlInputTest, ThePointerEnteringAndLeavingNotifiesOnce)
     probe->OnMouseEnter = [&](Cl::Classes::TObject*) { ++enters; };
     probe->OnMouseLeave = [&](Cl::Classes::TObject*) { ++leaves; };
     MoveTo(FormLeft + 60, FormTop + 60);
-    ASSERT_TRUE(PumpUntil([&] { return enters == 1; }));
+    ASSERT_TRUE(ServeUntil([&] { return enters == 1; }));
     EXPECT_TRUE(probe->MouseInControl());
     MoveTo(FormLeft + 80, FormTop + 70);
     MoveTo(FormLeft + 90, FormTop + 75);
     EXPECT_EQ(enters, 1);
     MoveTo(FormLeft + 300, FormTop + 250);
-    ASSERT_TRUE(PumpUntil([&] { return leaves == 1; }));
+    ASSERT_TRUE(ServeUntil([&] { return leaves == 1; }));
     EXPECT_FALSE(probe->MouseInControl());
     EXPECT_EQ(probe->Log, (std::vector<std::wstring>{L"enter", L"leave"}));
 }
@@ -97,7 +97,7 @@ TEST_F(ControlInputTest, PressAndReleaseInsideClickAndMoveOutsideWhileCapturedDo
     EXPECT_TRUE(probe->MouseCapture());
     Button(MOUSEEVENTF_LEFTUP);
     EXPECT_FALSE(probe->MouseCapture());
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 3; }));
+    ASSERT_TRUE(ServeUntil([&] { return events.size() >= 3; }));
     EXPECT_EQ(events, (std::vector<std::wstring>{L"down 0 10,20", L"click", L"up 10,20"}));
 
     // Pressed inside (far enough from the last click to start afresh), released outside: the control
@@ -108,7 +108,7 @@ TEST_F(ControlInputTest, PressAndReleaseInsideClickAndMoveOutsideWhileCapturedDo
     MoveTo(FormLeft + 250, FormTop + 70);
     EXPECT_GT(outsideMoves, 0);
     Button(MOUSEEVENTF_LEFTUP);
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; }));
+    ASSERT_TRUE(ServeUntil([&] { return events.size() >= 2; }));
     EXPECT_EQ(events, (std::vector<std::wstring>{L"down 0 90,20", L"up 200,20"}));
 
     // Two presses in one go at one place: a double click.
@@ -120,7 +120,7 @@ TEST_F(ControlInputTest, PressAndReleaseInsideClickAndMoveOutsideWhileCapturedDo
         presses[i].mi.dwFlags = i % 2 == 0 ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
     }
     SendInput(4, presses, sizeof(INPUT));
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 7; }));
+    ASSERT_TRUE(ServeUntil([&] { return events.size() >= 7; }));
     EXPECT_EQ(events, (std::vector<std::wstring>{L"down 0 10,20", L"click", L"up 10,20", L"dblclick",
                                                  L"down 0 10,20 double", L"click", L"up 10,20"}));
 
@@ -128,7 +128,7 @@ TEST_F(ControlInputTest, PressAndReleaseInsideClickAndMoveOutsideWhileCapturedDo
     events.clear();
     Button(MOUSEEVENTF_RIGHTDOWN);
     Button(MOUSEEVENTF_RIGHTUP);
-    ASSERT_TRUE(PumpUntil([&] { return events.size() >= 2; }));
+    ASSERT_TRUE(ServeUntil([&] { return events.size() >= 2; }));
     EXPECT_EQ(events[0].substr(0, 6), L"down 1");
 }
 
@@ -145,12 +145,12 @@ TEST_F(ControlInputTest, GraphicControlsGetTheMouseThroughTheirParent)
     mark->OnMouseEnter = [&](Cl::Classes::TObject*) { ++enters; };
     mark->OnMouseLeave = [&](Cl::Classes::TObject*) { ++leaves; };
     MoveTo(FormLeft + 210, FormTop + 110);
-    ASSERT_TRUE(PumpUntil([&] { return enters == 1; }));
+    ASSERT_TRUE(ServeUntil([&] { return enters == 1; }));
     Button(MOUSEEVENTF_LEFTDOWN);
     Button(MOUSEEVENTF_LEFTUP);
-    ASSERT_TRUE(PumpUntil([&] { return clicks == 1; }));
+    ASSERT_TRUE(ServeUntil([&] { return clicks == 1; }));
     MoveTo(FormLeft + 300, FormTop + 200);
-    ASSERT_TRUE(PumpUntil([&] { return leaves == 1; }));
+    ASSERT_TRUE(ServeUntil([&] { return leaves == 1; }));
 }
 
 TEST_F(ControlInputTest, TheWheelReachesTheFocusedControlAndTheCursorShowsOverIt)
@@ -168,17 +168,17 @@ TEST_F(ControlInputTest, TheWheelReachesTheFocusedControlAndTheCursorShowsOverIt
     };
     probe->SetFocus();
     MoveTo(FormLeft + 70, FormTop + 70);
-    ASSERT_TRUE(PumpUntil([&] { return GetCursor() == LoadCursorW(nullptr, IDC_HAND); }));
+    ASSERT_TRUE(ServeUntil([&] { return GetCursor() == LoadCursorW(nullptr, IDC_HAND); }));
     INPUT wheel{};
     wheel.type = INPUT_MOUSE;
     wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
     wheel.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA);
     SendInput(1, &wheel, sizeof(wheel));
-    ASSERT_TRUE(PumpUntil([&] { return downs == 1; }));
+    ASSERT_TRUE(ServeUntil([&] { return downs == 1; }));
     EXPECT_EQ(deltas, (std::vector<int>{-WHEEL_DELTA}));
     // Elsewhere on the form, the form's own cursor.
     MoveTo(FormLeft + 300, FormTop + 250);
-    ASSERT_TRUE(PumpUntil([&] { return GetCursor() == LoadCursorW(nullptr, IDC_ARROW); }));
+    ASSERT_TRUE(ServeUntil([&] { return GetCursor() == LoadCursorW(nullptr, IDC_ARROW); }));
 }
 
 class NavigationTest : public ControlInputTest {
@@ -283,7 +283,7 @@ TEST_F(NavigationTest, CharactersAndDialogKeysAreOfferedToTheControlsOfTheForm)
     Press('J');
     Press(VK_ESCAPE);
     // Keys arrive when the system delivers them, which under load may be after Press has returned.
-    PumpUntil([&] { return accelerator->Offered.size() >= 3; });
+    ServeUntil([&] { return accelerator->Offered.size() >= 3; });
     EXPECT_EQ(typed, L"j");
     EXPECT_EQ(accelerator->Offered, (std::vector<WPARAM>{L'k', L'j', VK_ESCAPE}));
 }

@@ -101,13 +101,13 @@ TEST_F(ControlWindowTest, ChildOrderIsTheWindowsZOrder)
 TEST_F(ControlWindowTest, InvalidatePaintsThroughWmPaintOntoTheScreen)
 {
     TProbe* probe = AddProbe(30, 40, 60, 50);
-    ASSERT_TRUE(PumpUntil([&] { return probe->PaintCount > 0; }));
+    ASSERT_TRUE(ServeUntil([&] { return probe->PaintCount > 0; }));
     EXPECT_TRUE(ScreenShows(FormLeft + 30 + 5, FormTop + 40 + 5, RGB(200, 30, 40)));
     probe->PaintColor = RGB(10, 120, 230);
     const int before = probe->PaintCount;
     probe->Invalidate();
     EXPECT_EQ(probe->PaintCount, before); // later, by WM_PAINT
-    ASSERT_TRUE(PumpUntil([&] { return probe->PaintCount > before; }));
+    ASSERT_TRUE(ServeUntil([&] { return probe->PaintCount > before; }));
     EXPECT_TRUE(ScreenShows(FormLeft + 30 + 59, FormTop + 40 + 49, RGB(10, 120, 230)));
     // Outside the control the form's own colour.
     EXPECT_TRUE(ScreenShows(FormLeft + 30 + 61, FormTop + 40 + 5, RGB(240, 240, 240)));
@@ -206,8 +206,8 @@ TEST_F(ControlWindowTest, GraphicControlsPaintOnTheirParentsWindow)
     square->SetBounds(100, 100, 20, 20);
     square->SetParent(Form);
     square->Invalidate();
-    ASSERT_TRUE(PumpUntil([&] { return square->Paints > 0; }));
-    Pump();
+    ASSERT_TRUE(ServeUntil([&] { return square->Paints > 0; }));
+    ServeFor(50);
     EXPECT_TRUE(ScreenShows(FormLeft + 110, FormTop + 110, RGB(250, 200, 0)));
     EXPECT_TRUE(ScreenShows(FormLeft + 121, FormTop + 110, RGB(240, 240, 240)));
 }
@@ -229,8 +229,8 @@ TEST_F(ControlWindowTest, PanelPaintsBevelsBackgroundAndCaptionOnTheScreen)
     EXPECT_EQ(client->BoundsRect().left, 4);
     EXPECT_EQ(client->BoundsRect().bottom, 56);
     delete client;
-    Pump(100);
-    ASSERT_TRUE(PumpUntil([&] { return GetUpdateRect(panel->Handle(), nullptr, FALSE) == FALSE; }));
+    ServeFor(100);
+    ASSERT_TRUE(ServeUntil([&] { return GetUpdateRect(panel->Handle(), nullptr, FALSE) == FALSE; }));
     const int x = FormLeft + 20, y = FormTop + 20;
     const COLORREF highlight = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
     EXPECT_TRUE(ScreenShows(x, y + 30, highlight));       // outer raised: light top-left
@@ -250,7 +250,7 @@ TEST_F(ControlWindowTest, PanelPaintsBevelsBackgroundAndCaptionOnTheScreen)
             white += ScreenPixel(x + 60 + dx, y + 30) == RGB(255, 255, 255) ? 1 : 0;
         return white;
     };
-    EXPECT_TRUE(PumpUntil([&] { return whiteAcrossTheMiddle() > 5; }, 3000));
+    EXPECT_TRUE(ServeUntil([&] { return whiteAcrossTheMiddle() > 5; }, 3000));
     // Left-justified, the middle is free again and the left part is written.
     panel->SetAlignment(TAlignment::taLeftJustify);
     panel->Update();

@@ -174,7 +174,7 @@ TEST_F(FormBehaviourTest, NonModalCloseHidesOrFreesAndAVetoKeepsTheForm)
     other->Show();
     other->Close();
     EXPECT_FALSE(destroyed);
-    ASSERT_TRUE(PumpUntil([&] { return destroyed; }));
+    ASSERT_TRUE(ServeUntil([&] { return destroyed; }));
 }
 
 TEST_F(FormBehaviourTest, TheApplicationLoopEndsWhenTheMainFormCloses)
@@ -224,7 +224,7 @@ TEST_F(FormBehaviourTest, TheScreenKeepsTheFormsList)
     EXPECT_EQ(Screen->CustomForms(before), extra);
     extra->Show();
     SetForegroundWindow(extra->Handle());
-    ASSERT_TRUE(PumpUntil([&] { return Screen->ActiveForm() == extra; }));
+    ASSERT_TRUE(ServeUntil([&] { return Screen->ActiveForm() == extra; }));
     delete extra;
     EXPECT_EQ(Screen->CustomFormCount(), before);
     EXPECT_NE(Screen->ActiveForm(), extra);
@@ -296,7 +296,7 @@ TEST_F(FormBehaviourTest, ActivationFocusesTheFirstControlInTabOrder)
     second->SetTabOrder(0);
     dialog->Show();
     SetForegroundWindow(dialog->Handle());
-    ASSERT_TRUE(PumpUntil([&] { return second->Focused(); }));
+    ASSERT_TRUE(ServeUntil([&] { return second->Focused(); }));
     EXPECT_EQ(dialog->ActiveControl(), second);
     EXPECT_TRUE(dialog->Active());
 }

@@ -76,7 +76,7 @@ protected:
         Form->Show();
         SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         SyntheticInput::MoveTo(Form->Handle(), POINT{250, 150});
-        PumpUntil([] { return Application->Hints()->HintControl() == nullptr; });
+        MessagePump::ServeUntil([] { return Application->Hints()->HintControl() == nullptr; });
     }
     void TearDown() override
     {
@@ -88,19 +88,6 @@ protected:
         MessagePump::PumpPending();
     }
 
-    // Serves messages through the application's loop, where the hint manager sees the pointer.
-    static bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 10000)
-    {
-        const ULONGLONG start = GetTickCount64();
-        while (true) {
-            Application->ProcessMessages();
-            if (done())
-                return true;
-            if (GetTickCount64() - start > limitMs)
-                return false;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    }
     static THintWindow* Shown() { return Application->Hints()->ActiveHintWindow(); }
 
     ScreenLock::TScreenLock FLock;
@@ -111,9 +98,9 @@ protected:
 TEST_F(HintWindowTest, TheHintShowsAfterThePauseAndHidesAfterTheHideTime)
 {
     SyntheticInput::MoveTo(Form->Handle(), POINT{60, 50});
-    ASSERT_TRUE(PumpUntil([&] { return Application->Hints()->HintControl() == Block; }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return Application->Hints()->HintControl() == Block; }));
     const ULONGLONG entered = GetTickCount64();
-    ASSERT_TRUE(PumpUntil([] { return Shown() != nullptr; }));
+    ASSERT_TRUE(MessagePump::ServeUntil([] { return Shown() != nullptr; }));
     const ULONGLONG shown = GetTickCount64();
     // Never before the pause (a timer fires no earlier than asked, give or take its tick).
     EXPECT_GE(shown - entered + 20, 300u);
@@ -135,9 +122,9 @@ TEST_F(HintWindowTest, TheHintShowsAfterThePauseAndHidesAfterTheHideTime)
         << "the text";
 
     // Gone after the hide time, and not back while the pointer stays on the control.
-    ASSERT_TRUE(PumpUntil([] { return Shown() == nullptr; }));
+    ASSERT_TRUE(MessagePump::ServeUntil([] { return Shown() == nullptr; }));
     EXPECT_GE(GetTickCount64() - shown + 20, 1500u);
-    PumpUntil([] { return false; }, 700);
+    MessagePump::ServeFor(700);
     EXPECT_EQ(Shown(), nullptr);
 }
 
@@ -169,12 +156,12 @@ TEST_F(HintWindowTest, FromOneHintStraightToTheNextControlsTheShortPauseApplies)
     second->SetParent(Form.get());
     Application->SetHintHidePause(60000);
     SyntheticInput::MoveTo(Form->Handle(), POINT{60, 50});
-    ASSERT_TRUE(PumpUntil([] { return Shown() != nullptr; }));
+    ASSERT_TRUE(MessagePump::ServeUntil([] { return Shown() != nullptr; }));
     // A pause far longer than the wait below: only the short one can bring the next hint.
     Application->SetHintPause(60000);
     Application->SetHintShortPause(50);
     SyntheticInput::MoveTo(Form->Handle(), POINT{160, 50});
-    EXPECT_TRUE(PumpUntil([&] { return Shown() != nullptr && Shown()->Caption() == L"Second"; }, 20000));
+    EXPECT_TRUE(MessagePump::ServeUntil([&] { return Shown() != nullptr && Shown()->Caption() == L"Second"; }, 20000));
     EXPECT_EQ(Application->Hints()->HintControl(), second);
 }
 
@@ -182,15 +169,15 @@ TEST_F(HintWindowTest, LeavingTheControlHidesTheHintAtOnce)
 {
     Application->SetHintHidePause(60000);
     SyntheticInput::MoveTo(Form->Handle(), POINT{60, 50});
-    ASSERT_TRUE(PumpUntil([] { return Shown() != nullptr; }));
+    ASSERT_TRUE(MessagePump::ServeUntil([] { return Shown() != nullptr; }));
     SyntheticInput::MoveTo(Form->Handle(), POINT{250, 150});
-    EXPECT_TRUE(PumpUntil([] { return Shown() == nullptr; }));
+    EXPECT_TRUE(MessagePump::ServeUntil([] { return Shown() == nullptr; }));
     EXPECT_EQ(Application->Hints()->HintControl(), nullptr);
     // Leaving the application's windows altogether does it as well.
     SyntheticInput::MoveTo(Form->Handle(), POINT{60, 50});
-    ASSERT_TRUE(PumpUntil([] { return Shown() != nullptr; }));
+    ASSERT_TRUE(MessagePump::ServeUntil([] { return Shown() != nullptr; }));
     SyntheticInput::MoveTo(Form->Handle(), POINT{-60, 50});
-    EXPECT_TRUE(PumpUntil([] { return Shown() == nullptr; }));
+    EXPECT_TRUE(MessagePump::ServeUntil([] { return Shown() == nullptr; }));
 }
 
 TEST_F(HintWindowTest, AChildWithParentShowHintFollowsItsParentAndTakesItsHint)
@@ -202,25 +189,25 @@ TEST_F(HintWindowTest, AChildWithParentShowHintFollowsItsParentAndTakesItsHint)
     EXPECT_TRUE(child->ParentShowHint());
     EXPECT_FALSE(child->ShowHint());
     SyntheticInput::MoveTo(Form->Handle(), POINT{200, 50});
-    ASSERT_TRUE(PumpUntil([&] { return Application->Hints()->HintControl() == nullptr; }));
-    PumpUntil([] { return false; }, 900);
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return Application->Hints()->HintControl() == nullptr; }));
+    MessagePump::ServeFor(900);
     EXPECT_EQ(Shown(), nullptr) << "the parent shows no hints";
 
     Form->SetShowHint(true);
     EXPECT_TRUE(child->ShowHint()) << "the child follows its parent's setting";
     EXPECT_TRUE(child->ParentShowHint());
     SyntheticInput::MoveTo(Form->Handle(), POINT{205, 55});
-    ASSERT_TRUE(PumpUntil([] { return Shown() != nullptr; }));
+    ASSERT_TRUE(MessagePump::ServeUntil([] { return Shown() != nullptr; }));
     EXPECT_EQ(Application->Hints()->HintControl(), child);
     EXPECT_EQ(Shown()->Caption(), L"The form's hint");
     // ShowHint set on the child itself wins.
     child->SetShowHint(false);
     EXPECT_FALSE(child->ParentShowHint());
     SyntheticInput::MoveTo(Form->Handle(), POINT{250, 150});
-    ASSERT_TRUE(PumpUntil([&] { return Application->Hints()->HintControl() == Form.get(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return Application->Hints()->HintControl() == Form.get(); }));
     SyntheticInput::MoveTo(Form->Handle(), POINT{200, 50});
-    ASSERT_TRUE(PumpUntil([] { return Application->Hints()->HintControl() == nullptr; }));
-    PumpUntil([] { return false; }, 900);
+    ASSERT_TRUE(MessagePump::ServeUntil([] { return Application->Hints()->HintControl() == nullptr; }));
+    MessagePump::ServeFor(900);
     EXPECT_EQ(Shown(), nullptr) << "the child shows no hints of its own";
 }
 
@@ -229,7 +216,7 @@ TEST_F(HintWindowTest, TheHintShowsInTheApplicationsHintWindowClass)
     Application->SetHintWindowClass(TRedHintWindow::StaticClassInfo());
     EXPECT_THROW(Application->SetHintWindowClass(TForm::StaticClassInfo()), Cl::SysUtils::EInvalidOperation);
     SyntheticInput::MoveTo(Form->Handle(), POINT{60, 50});
-    ASSERT_TRUE(PumpUntil([] { return Shown() != nullptr; }));
+    ASSERT_TRUE(MessagePump::ServeUntil([] { return Shown() != nullptr; }));
     auto* red = dynamic_cast<TRedHintWindow*>(Shown());
     ASSERT_NE(red, nullptr);
     RECT bounds;
@@ -240,7 +227,7 @@ TEST_F(HintWindowTest, TheHintShowsInTheApplicationsHintWindowClass)
     EXPECT_TRUE(ColorNear(image.Pixel(image.Width() - 5, image.Height() / 2), RedHint));
     // A click hides it, and it stays hidden on the same control.
     SyntheticInput::Click(Form->Handle(), POINT{62, 52});
-    EXPECT_TRUE(PumpUntil([] { return Shown() == nullptr; }));
+    EXPECT_TRUE(MessagePump::ServeUntil([] { return Shown() == nullptr; }));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "Cl.PngImage.h"
 #include "PictureFixtures.h"
 
+#include "MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -37,17 +39,6 @@ std::unique_ptr<TPicture> PictureFrom(const std::wstring& fixture)
     TMemoryStream stream(FixtureCopy(fixture));
     picture->LoadFromStream(stream);
     return picture;
-}
-
-void PumpMessagesFor(DWORD milliseconds, const std::function<bool()>& done)
-{
-    const ULONGLONG end = GetTickCount64() + milliseconds;
-    while (!done() && GetTickCount64() < end) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-        Sleep(5);
-    }
 }
 
 } // namespace
@@ -219,11 +210,11 @@ TEST(PictureFormats, GifPlaybackStepsLoopsAndRunsOnTheThreadTimer)
     gif->SetAnimationSpeed(1000); // ten times as fast
     changes = 0;
     gif->SetAnimate(true);
-    PumpMessagesFor(5000, [&] { return changes >= 4; });
+    MessagePump::PumpUntil([&] { return changes >= 4; });
     gif->SetAnimate(false);
     EXPECT_GE(changes, 4);
     const int stopped = changes;
-    PumpMessagesFor(100, [] { return false; });
+    MessagePump::PumpFor(100);
     EXPECT_EQ(changes, stopped);
 }
 
@@ -238,8 +229,8 @@ TEST(PictureFormats, AGifFreedByItsOwnChangeHandlerStopsCleanly)
         picture.reset();
     };
     gif->SetAnimate(true);
-    PumpMessagesFor(3000, [&] { return changes > 0; });
-    PumpMessagesFor(200, [] { return false; });
+    MessagePump::PumpUntil([&] { return changes > 0; });
+    MessagePump::PumpFor(200);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(picture, nullptr);
 }

@@ -72,7 +72,7 @@ TEST_P(SyntheticInputTest, PointerMovesOntoTheClientPoint)
     // An earlier test (in either prefix: the display's pointer is one) may have left the pointer on
     // that very point, and a move to where it already is moves nothing.
     ASSERT_TRUE(MoveTo(Window.Handle(), {-20, -20}));
-    PumpUntil([] { return false; }, 100);
+    MessagePump::PumpFor(100);
     Window.ClearReceived();
     ASSERT_TRUE(MoveTo(Window.Handle(), {31, 47}));
     ASSERT_TRUE(PumpUntil([&] {

@@ -1,12 +1,13 @@
 #include "Cl.Threads.h"
 
+#include "MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -15,24 +16,6 @@ using Cl::SysUtils::EConvertError;
 using Cl::SysUtils::EThread;
 
 namespace {
-
-// Runs the main thread's message loop until done() holds; false when it did not within the limit
-// (a limit that only catches a hang).
-template <class Pred> bool PumpUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    return true;
-}
 
 // A worker whose body is a lambda, and which counts its own destruction.
 class TLambdaThread : public TThread {
@@ -89,7 +72,7 @@ TEST(Thread, SynchronizeFromSeveralThreadsRunsOnMainThreadInEachThreadsOrder)
     }
     for (auto& thread : threads)
         thread->Start();
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(MessagePump::PumpUntil([&] {
         for (auto& thread : threads)
             if (!thread->Finished())
                 return false;
@@ -258,9 +241,9 @@ TEST(Thread, FreeOnTerminateThreadsAreDeletedExactlyOnceAfterOnTerminate)
                 return false;
         return true;
     };
-    ASSERT_TRUE(PumpUntil(allGone));
+    ASSERT_TRUE(MessagePump::PumpUntil(allGone));
     // Anything deleted twice would have counted twice (or crashed) by now.
-    PumpUntil([] { return false; }, std::chrono::milliseconds(100));
+    MessagePump::PumpFor(100);
     for (int i = 0; i < Count; ++i) {
         EXPECT_EQ(destroyed[i].load(), 1) << i;
         EXPECT_EQ(terminatedWhileAlive[i], 1) << i;
@@ -289,7 +272,7 @@ TEST(Thread, AnonymousThreadRunsOnAWorkerAndFreesItself)
     TThread::Sleep(20);
     EXPECT_EQ(ranOn.load(), 0u) << "created suspended";
     thread->Start();
-    ASSERT_TRUE(PumpUntil([&] { return released.load(); }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return released.load(); }));
     EXPECT_NE(ranOn.load(), GetCurrentThreadId());
     EXPECT_FALSE(wasMain.load());
 }
@@ -309,7 +292,7 @@ TEST(Thread, StartTerminateAndIdentity)
     EXPECT_THROW(worker.WaitFor(), EThread) << "never started";
     worker.Start();
     EXPECT_THROW(worker.Start(), EThread);
-    ASSERT_TRUE(PumpUntil([&] { return current.load() != nullptr; }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return current.load() != nullptr; }));
     EXPECT_FALSE(worker.Finished());
     worker.Terminate();
     worker.WaitFor();
@@ -332,7 +315,7 @@ TEST(Thread, DestroyingARunningThreadTerminatesAndWaits)
             ended = true;
         });
         worker.Start();
-        ASSERT_TRUE(PumpUntil([&] { return running.load(); }));
+        ASSERT_TRUE(MessagePump::PumpUntil([&] { return running.load(); }));
     }
     EXPECT_TRUE(ended.load());
 }
@@ -397,7 +380,7 @@ TEST(Thread, QueuedCallsRunLaterInOrderAndAreDroppedWithTheirThread)
         queued = true;
     });
     worker.Start();
-    ASSERT_TRUE(PumpUntil([&] { return queued.load() && order.size() == 5; }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return queued.load() && order.size() == 5; }));
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
     worker.WaitFor();
 
@@ -524,7 +507,7 @@ TEST(Thread, SynchronizeAndCheckSynchronizeOnTheMainThread)
         }
     });
     thread->Start();
-    ASSERT_TRUE(PumpUntil([&] { return wrongThread.load(); }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return wrongThread.load(); }));
 }
 
 TEST(Thread, AfterFinalizingTheMainThreadSynchronizeFailsInsteadOfHanging)

@@ -1,40 +1,16 @@
 #include "Cl.ExtCtrls.h"
 #include "Cl.TypInfo.h"
 
+#include "MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
-
-#include <chrono>
 
 using Cl::Classes::TComponent;
 using Cl::Classes::TObject;
 using Cl::ExtCtrls::TTimer;
 namespace TypInfo = Cl::TypInfo;
-
-namespace {
-
-// Pumps the messages of the test thread for the given time, or until done() holds.
-template <class Pred> bool PumpFor(std::chrono::milliseconds limit, Pred done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-    }
-    return true;
-}
-
-bool Never()
-{
-    return false;
-}
-
-} // namespace
 
 TEST(Timer, FiresRepeatedlyAndStopsWhenDisabled)
 {
@@ -47,13 +23,13 @@ TEST(Timer, FiresRepeatedlyAndStopsWhenDisabled)
         if (++ticks == 3)
             timer.SetEnabled(false);
     });
-    ASSERT_TRUE(PumpFor(std::chrono::seconds(10), [&] { return ticks >= 3; }));
-    PumpFor(std::chrono::milliseconds(150), Never);
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return ticks >= 3; }));
+    MessagePump::PumpFor(150);
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(sender, &timer);
 
     timer.SetEnabled(true);
-    ASSERT_TRUE(PumpFor(std::chrono::seconds(10), [&] { return ticks >= 4; }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return ticks >= 4; }));
 }
 
 TEST(Timer, DoesNotRunWithoutHandlerOrWithIntervalZero)
@@ -62,14 +38,14 @@ TEST(Timer, DoesNotRunWithoutHandlerOrWithIntervalZero)
     int ticks = 0;
     timer.SetInterval(0);
     timer.SetOnTimer([&](TObject*) { ++ticks; });
-    PumpFor(std::chrono::milliseconds(100), Never);
+    MessagePump::PumpFor(100);
     EXPECT_EQ(ticks, 0);
     timer.SetInterval(5);
-    EXPECT_TRUE(PumpFor(std::chrono::seconds(10), [&] { return ticks > 0; }));
+    EXPECT_TRUE(MessagePump::PumpUntil([&] { return ticks > 0; }));
 
     timer.SetOnTimer(nullptr);
     ticks = 0;
-    PumpFor(std::chrono::milliseconds(100), Never);
+    MessagePump::PumpFor(100);
     EXPECT_EQ(ticks, 0);
 }
 
@@ -82,8 +58,8 @@ TEST(Timer, AHandlerMayFreeItsTimer)
         ++ticks;
         delete static_cast<TTimer*>(sender);
     });
-    ASSERT_TRUE(PumpFor(std::chrono::seconds(10), [&] { return ticks > 0; }));
-    PumpFor(std::chrono::milliseconds(100), Never);
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return ticks > 0; }));
+    MessagePump::PumpFor(100);
     EXPECT_EQ(ticks, 1);
 }
 

@@ -100,7 +100,7 @@ TUninstallRun WatchUninstall(const TWizard& Wizard, DWORD TimeoutMs = 20000)
             Wizard.WaitForPage(view.Page);
             return run;
         }
-        MessagePump::PumpUntil([] { return false; }, 15);
+        MessagePump::PumpFor(15);
     }
     return run;
 }
@@ -542,7 +542,7 @@ int ClickEarlyInTheSlide(const TWizard& Wizard, POINT Point)
     while (GetTickCount64() - began < SlideMs * 3 / 10) {
         Wizard.Click(Point);
         ++clicks;
-        MessagePump::PumpUntil([] { return false; }, 30);
+        MessagePump::PumpFor(30);
     }
     return clicks;
 }

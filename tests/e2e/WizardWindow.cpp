@@ -485,7 +485,7 @@ std::optional<TWizardView> TWizard::WaitForView(const std::function<bool(const T
             return view;
         if (GetTickCount64() > until || !Running())
             return std::nullopt;
-        MessagePump::PumpUntil([] { return false; }, 20);
+        MessagePump::PumpFor(20);
     }
 }
 

@@ -33,20 +33,6 @@ namespace {
 
 constexpr Cl::Graphics::TColor Accent = 0xD47800;
 
-// Serves messages through the class library's loop, as the gallery's own loop does (keys go to the
-// focused control first), until Condition holds or 5 s have passed.
-bool ServeUntil(const std::function<bool()>& Condition)
-{
-    const ULONGLONG deadline = GetTickCount64() + 5000;
-    while (!Condition()) {
-        if (GetTickCount64() >= deadline)
-            return false;
-        Cl::Forms::Application->ProcessMessages();
-        MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
-    return true;
-}
-
 int Brightness(COLORREF color)
 {
     return (GetRValue(color) + GetGValue(color) + GetBValue(color)) / 3;
@@ -153,7 +139,7 @@ TEST_F(GalleryTest, ShowsTheFrameworkInBothThemesAndSwitchesByKeyAndByClick)
     EXPECT_EQ(themeSwitch->Text(), L"Switch to the dark theme");
 
     ASSERT_TRUE(SyntheticInput::PressKey(Gallery::ThemeSwitchKey));
-    ASSERT_TRUE(ServeUntil([] { return ThemeManager->DarkTheme(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([] { return ThemeManager->DarkTheme(); }));
     const TScreenImage dark = CaptureTheme(true);
     ScreenCapture::SaveScreenshot(dark, L"gallery-dark");
     ASSERT_LT(Brightness(Ground(dark)), 0x50) << ScreenCapture::ColorText(Ground(dark));
@@ -168,12 +154,12 @@ TEST_F(GalleryTest, ShowsTheFrameworkInBothThemesAndSwitchesByKeyAndByClick)
     EXPECT_GT(lightInk, 100);
 
     ASSERT_TRUE(SyntheticInput::Click(Form->Handle(), ClientCentre(L"Theme_Switch")));
-    ASSERT_TRUE(ServeUntil([] { return !ThemeManager->DarkTheme(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([] { return !ThemeManager->DarkTheme(); }));
     const TScreenImage back = CaptureTheme(false);
     EXPECT_GT(Brightness(Ground(back)), 0xD0) << ScreenCapture::ColorText(Ground(back));
     // The switch has the keyboard now; the key still switches.
     ASSERT_TRUE(SyntheticInput::PressKey(Gallery::ThemeSwitchKey));
-    EXPECT_TRUE(ServeUntil([] { return ThemeManager->DarkTheme(); }));
+    EXPECT_TRUE(MessagePump::ServeUntil([] { return ThemeManager->DarkTheme(); }));
 }
 
 // The menu the description holds, items and submenu streamed inside it: a click on its button

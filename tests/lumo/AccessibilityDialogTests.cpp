@@ -88,7 +88,7 @@ TEST(AccessibleDialog, TheDialogIsAnnouncedReadAndAnsweredThroughItsButtonsObjec
     EXPECT_TRUE(has(L"No", ROLE_SYSTEM_PUSHBUTTON));
 
     // The announcements of a window that is gone are still told.
-    PumpApplicationUntil([&] { return recorder.Events.size() >= 2; }, 2000);
+    MessagePump::ServeUntil([&] { return recorder.Events.size() >= 2; }, 2000);
     const std::vector<TWinEvent> expected{{EVENT_SYSTEM_DIALOGSTART, window, OBJID_WINDOW, CHILDID_SELF},
                                           {EVENT_SYSTEM_DIALOGEND, window, OBJID_WINDOW, CHILDID_SELF}};
     std::vector<TWinEvent> told;

@@ -71,7 +71,7 @@ protected:
 
         Form->Show();
         SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        ControlTests::Pump();
+        MessagePump::ServeFor(10);
         ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
     }
 
@@ -93,11 +93,6 @@ protected:
     }
 
     TWinControl* FocusedControl() const { return TWinControl::FindControl(GetFocus()); }
-    // Serves messages through the class library's loop, which does the dialog navigation of Tab.
-    static bool ServeUntil(const std::function<bool()>& Condition, DWORD TimeoutMs = 3000)
-    {
-        return MessagePump::ServeUntil(Condition, TimeoutMs);
-    }
     static std::wstring NameOf(const TWinControl* Control) { return Control ? Control->Name() : L"(none)"; }
     static std::vector<std::wstring> NamesOf(const std::vector<TWinControl*>& Controls)
     {
@@ -112,8 +107,8 @@ protected:
     {
         TWinControl* from = FocusedControl();
         EXPECT_TRUE(SyntheticInput::PressKey(Key, Modifiers));
-        ServeUntil([&] { return FocusedControl() != from; }, 3000);
-        ControlTests::Pump();
+        MessagePump::ServeUntil([&] { return FocusedControl() != from; }, 3000);
+        MessagePump::ServeFor(10);
         return FocusedControl();
     }
 
@@ -154,8 +149,7 @@ TEST_F(AccessibleKeyboard, TabWalksTheFocusableControlsInTabOrderAndAnnouncesEac
 {
     List->SetItemIndex(0);
     Option->SetFocus();
-    ControlTests::Pump();
-    ASSERT_EQ(FocusedControl(), Option);
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return FocusedControl() == Option; }));
 
     TWinEventRecorder recorder(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS);
     ASSERT_TRUE(recorder.Hooked());
@@ -195,25 +189,25 @@ TEST_F(AccessibleKeyboard, TabWalksTheFocusableControlsInTabOrderAndAnnouncesEac
 TEST_F(AccessibleKeyboard, SpaceTogglesTheCheckBoxAndEnterAndSpacePressTheButton)
 {
     Option->SetFocus();
-    ControlTests::Pump();
+    MessagePump::ServeFor(10);
     ASSERT_TRUE(SyntheticInput::PressKey(VK_SPACE));
-    EXPECT_TRUE(ServeUntil([&] { return Option->Checked(); }));
+    EXPECT_TRUE(MessagePump::ServeUntil([&] { return Option->Checked(); }));
     ASSERT_TRUE(SyntheticInput::PressKey(VK_SPACE));
-    EXPECT_TRUE(ServeUntil([&] { return !Option->Checked(); }));
+    EXPECT_TRUE(MessagePump::ServeUntil([&] { return !Option->Checked(); }));
 
     ASSERT_EQ(NameOf(PressAndFollow(VK_TAB)), L"List");
     ASSERT_EQ(NameOf(PressAndFollow(VK_TAB)), L"Back");
     ASSERT_EQ(NameOf(PressAndFollow(VK_TAB)), L"Next");
     ASSERT_TRUE(SyntheticInput::PressKey(VK_RETURN));
-    EXPECT_TRUE(ServeUntil([&] { return Clicks == 1; }));
+    EXPECT_TRUE(MessagePump::ServeUntil([&] { return Clicks == 1; }));
     ASSERT_TRUE(SyntheticInput::PressKey(VK_SPACE));
-    EXPECT_TRUE(ServeUntil([&] { return Clicks == 2; }));
+    EXPECT_TRUE(MessagePump::ServeUntil([&] { return Clicks == 2; }));
 }
 
 TEST_F(AccessibleKeyboard, TheFocusLineShowsWhereTheKeyboardPutTheFocusAndGoesWithTheMouse)
 {
     Back->SetFocus();
-    ControlTests::Pump();
+    MessagePump::ServeFor(10);
     // Focused by the program before any key was pressed in the form: no line anywhere yet.
     const int programFocused = FocusLinePixels(Back);
     const int before = FocusLinePixels(Next);
@@ -238,7 +232,7 @@ TEST_F(AccessibleKeyboard, TheFocusLineShowsWhereTheKeyboardPutTheFocusAndGoesWi
     // A press of the mouse on the focused list takes the line away.
     const int withLine = FocusLinePixels(List);
     ASSERT_TRUE(SyntheticInput::Click(List->Handle(), POINT{150, 100}));
-    ControlTests::Pump();
+    MessagePump::ServeFor(10);
     EXPECT_LT(FocusLinePixels(List), withLine / 4);
 }
 
@@ -247,7 +241,7 @@ TEST_F(AccessibleKeyboard, AnIconViewReachedByTabShowsTheFocusLine)
     // Icon views are tab stops; without a line the keyboard's focus would vanish on them.
     auto* icon = Named(L"Icon", new Lumo::IconView::FXIconView(Form), Page, 330, 10, 60, 60);
     Back->SetFocus();
-    ControlTests::Pump();
+    MessagePump::ServeFor(10);
     const int before = FocusLinePixels(icon);
     TWinControl* reached = nullptr;
     for (int presses = 0; presses < 8 && reached != icon; ++presses)

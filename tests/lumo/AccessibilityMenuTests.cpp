@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        ControlTests::Pump();
+        MessagePump::ServeFor(10);
         ControlFixture::TearDown();
     }
 
@@ -117,7 +117,7 @@ TEST_F(AccessibleMenu, TheOpenMenuIsAPopupOfItemsThatTheClientCanExecute)
     ASSERT_EQ(menu->accDoDefaultAction(Child(1)), S_OK);
     ASSERT_TRUE(MessagePump::PumpUntil([&] { return Clicks == 1; }));
     EXPECT_FALSE(Menu->IsOpen());
-    ControlTests::Pump();
+    MessagePump::ServeFor(10);
 
     std::vector<TWinEvent> told;
     for (const TWinEvent& e : recorder.Events)

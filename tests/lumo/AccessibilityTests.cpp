@@ -80,7 +80,7 @@ protected:
         Next->OnClick = [this](Cl::Classes::TObject*) { ++Clicks; };
 
         Form->HandleNeeded();
-        ControlTests::Pump();
+        MessagePump::ServeFor(10);
     }
 
     void TearDown() override
@@ -114,8 +114,6 @@ protected:
         }
         return {};
     }
-
-    bool ServeUntil(const std::function<bool()>& Condition) { return MessagePump::PumpUntil(Condition, 3000); }
 
     Cl::Handles::TComScope FCom;
     Lumo::Forms::FXForm* Form = nullptr;
@@ -293,7 +291,7 @@ TEST_F(AccessibleForm, ListItemsAreSimpleChildrenWithTheSelectionAsTheListsValue
     // Selecting runs on the window thread's loop, as a click does.
     ASSERT_EQ(list->accSelect(SELFLAG_TAKESELECTION, Child(2)), S_OK);
     EXPECT_EQ(List->ItemIndex(), -1);
-    ASSERT_TRUE(ServeUntil([&] { return List->ItemIndex() == 1; }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return List->ItemIndex() == 1; }));
     EXPECT_EQ(ValueOf(list.Get()), L"OndalineHelper.exe");
     EXPECT_TRUE(Has(StateOf(list.Get(), 2), STATE_SYSTEM_SELECTED));
     VARIANT selection;
@@ -304,7 +302,7 @@ TEST_F(AccessibleForm, ListItemsAreSimpleChildrenWithTheSelectionAsTheListsValue
 
     EXPECT_EQ(DefaultActionOf(list.Get(), 1), L"Select");
     ASSERT_EQ(list->accDoDefaultAction(Child(1)), S_OK);
-    ASSERT_TRUE(ServeUntil([&] { return List->ItemIndex() == 0; }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return List->ItemIndex() == 0; }));
     EXPECT_EQ(ValueOf(list.Get()), L"Ondaline.exe");
 
     // The items lie inside the list, one below the other.
@@ -406,24 +404,24 @@ TEST_F(AccessibleForm, DefaultActionsRunFromTheMessageLoopAsAClickWould)
 
     ASSERT_EQ(next->accDoDefaultAction(Child()), S_OK);
     EXPECT_EQ(Clicks, 0); // not inside the client's call
-    ASSERT_TRUE(ServeUntil([&] { return Clicks == 1; }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return Clicks == 1; }));
 
     ASSERT_EQ(option->accDoDefaultAction(Child()), S_OK);
-    ASSERT_TRUE(ServeUntil([&] { return !Option->Checked(); }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return !Option->Checked(); }));
     EXPECT_EQ(DefaultActionOf(option.Get()), L"Check");
     ASSERT_EQ(option->accDoDefaultAction(Child()), S_OK);
-    ASSERT_TRUE(ServeUntil([&] { return Option->Checked(); }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return Option->Checked(); }));
 
     // What a person cannot press, a screen reader cannot either.
     Next->SetEnabled(false);
     EXPECT_EQ(next->accDoDefaultAction(Child()), E_FAIL);
-    MessagePump::PumpUntil([] { return false; }, 100);
+    MessagePump::PumpFor(100);
     EXPECT_EQ(Clicks, 1);
     EXPECT_EQ(ObjectOf(Progress)->accDoDefaultAction(Child()), DISP_E_MEMBERNOTFOUND);
 
     // Taking the focus is immediate.
     Form->Show();
-    ControlTests::Pump();
+    MessagePump::ServeFor(10);
     ASSERT_EQ(option->accSelect(SELFLAG_TAKEFOCUS, Child()), S_OK);
     EXPECT_TRUE(Option->Focused());
     EXPECT_TRUE(Has(StateOf(option.Get()), STATE_SYSTEM_FOCUSED));
@@ -453,7 +451,7 @@ TEST_F(AccessibleForm, AnObjectWhoseControlIsGoneAnswersDisconnected)
     ASSERT_EQ(button->accDoDefaultAction(Child()), S_OK);
     delete doomed;
     delete picture;
-    MessagePump::PumpUntil([] { return false; }, 100);
+    MessagePump::PumpFor(100);
     EXPECT_EQ(doomedClicks, 0);
 
     for (IAccessible* object : {button.Get(), graphic.Get()}) {
@@ -495,8 +493,8 @@ TEST_F(AccessibleForm, ChangesAreAnnouncedInTheOrderTheyHappen)
     Logo->SetHint(L"Another hint"); // the class library's hint: no event of its own
     Settings->SetAccessibleName(L"Preferences");
     Title->SetText(L"Welcome to the uninstaller"); // unchanged: no event
-    ASSERT_TRUE(ServeUntil([&] { return !recorder.Events.empty(); }));
-    MessagePump::PumpUntil([] { return false; }, 200);
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return !recorder.Events.empty(); }));
+    MessagePump::PumpFor(200);
 
     const std::vector<TWinEvent> expected{
         {EVENT_OBJECT_NAMECHANGE, Next->Handle(), OBJID_CLIENT, CHILDID_SELF},

@@ -3,6 +3,7 @@
 #include "AnimTestSupport.h"
 #include "Lumo.Animation.Component.h"
 #include "Lumo.Animation.Utils.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,11 @@
 #include <vector>
 
 using namespace Lumo::Animation::Component;
-using AnimTest::PumpFor;
-using AnimTest::PumpUntil;
 using AnimTest::TFakeTimer;
 using Cl::Classes::TPersistent;
 using Cl::TypInfo::TClassInfoBuilder;
+using MessagePump::PumpFor;
+using MessagePump::PumpUntil;
 using namespace std::chrono_literals;
 
 namespace {
@@ -202,7 +203,7 @@ TEST_F(AnimComponent, UnusableTargetMakesStartDoNothing)
         Plan(0, 50, 5);
         Anim->Start();
         EXPECT_EQ(Anim->Status(), FXTaskStatus::Stopped) << c.Name;
-        PumpFor(20ms);
+        PumpFor(20);
         EXPECT_TRUE(Log.empty()) << c.Name;
         EXPECT_TRUE(Timer.Sleeps().empty()) << c.Name;
     }
@@ -247,7 +248,7 @@ TEST_F(AnimComponent, RestartBeginsAgainOnANewWorkerAndStartWhileRunningDoesNoth
         }
     };
     ASSERT_TRUE(RunToEnd());
-    PumpFor(20ms);
+    PumpFor(20);
     EXPECT_EQ(Writes(), (std::vector<std::int32_t>{0, 10, 20, 30, 0, 10, 20, 30, 40, 50, 60, 70, 80, 90}));
     EXPECT_EQ(Count("start"), 2);
     EXPECT_EQ(Count("finish"), 1);
@@ -285,7 +286,7 @@ TEST_F(AnimComponent, LoopInverseRunsBackAndForthUntilStopped)
     Anim->Start();
     ASSERT_TRUE(PumpUntil([&] { return loops == 3; }));
     EXPECT_EQ(Anim->Status(), FXTaskStatus::Stopped);
-    PumpFor(20ms);
+    PumpFor(20);
     EXPECT_EQ(Writes(), (std::vector<std::int32_t>{0, 50, 100, 100, 50, 0, 0, 50, 100}));
     EXPECT_EQ(Count("start"), 1);
     EXPECT_EQ(Count("loop"), 3);
@@ -307,7 +308,7 @@ TEST_F(AnimComponent, PausedRunIsHeldUntilReleased)
     };
     Anim->Start();
     ASSERT_TRUE(PumpUntil([&] { return Count("step 3/10") == 1; }));
-    PumpFor(100ms);
+    PumpFor(100);
     EXPECT_EQ(Anim->Status(), FXTaskStatus::Paused);
     EXPECT_TRUE(Anim->Paused());
     EXPECT_EQ(Writes().size(), 4u);
@@ -335,7 +336,7 @@ TEST_F(AnimComponent, TimeHeldInAPauseIsNotTakenForLatency)
     Anim->Start();
     // The latency mark and the start of the hold.
     ASSERT_TRUE(PumpUntil([&] { return marks > 0 && Timer.NowCalls.load() >= marks + 2; }));
-    PumpFor(20ms);
+    PumpFor(20);
     EXPECT_EQ(Count("step 3/10"), 0);
     Timer.Advance(5000); // five seconds paused
     Anim->SetPaused(false);
@@ -369,7 +370,7 @@ TEST_F(AnimComponent, StopEndsTheRunAtOnceWithoutFinish)
     };
     Anim->Start();
     ASSERT_TRUE(PumpUntil([&] { return Count("step 4/10") == 1; }));
-    PumpFor(50ms);
+    PumpFor(50);
     EXPECT_EQ(Writes(), (std::vector<std::int32_t>{0, 10, 20, 30, 40}));
     EXPECT_EQ(Count("finish"), 0);
 
@@ -392,7 +393,7 @@ TEST_F(AnimComponent, StopReleasesAPausedRun)
     ASSERT_TRUE(PumpUntil([&] { return Count("step 2/10") == 1; }));
     Anim->Stop();
     EXPECT_EQ(Anim->Status(), FXTaskStatus::Stopped);
-    PumpFor(50ms);
+    PumpFor(50);
     EXPECT_EQ(Writes().size(), 3u);
     EXPECT_EQ(Count("finish"), 0);
 }
@@ -406,7 +407,7 @@ TEST_F(AnimComponent, ErrorInAHandlerEndsTheWorkerSilently)
     };
     Anim->Start();
     ASSERT_TRUE(PumpUntil([&] { return Count("step 2/10") == 1; }));
-    PumpFor(50ms);
+    PumpFor(50);
     EXPECT_EQ(Writes().size(), 3u);
     EXPECT_EQ(Count("finish"), 0);
     EXPECT_EQ(Anim->Status(), FXTaskStatus::Running);
@@ -549,7 +550,7 @@ TEST(AnimComponentRealTime, DestroyingARunningOrPausedControllerEndsItsWorker)
         delete run.Anim;
         EXPECT_LT(std::chrono::steady_clock::now() - begin, 10s);
         const std::size_t writes = run.Log.size();
-        PumpFor(50ms);
+        PumpFor(50);
         EXPECT_EQ(run.Log.size(), writes);
     }
 }

@@ -3,6 +3,7 @@
 #include "AnimTestSupport.h"
 #include "Lumo.Animation.Main.h"
 #include "Lumo.Animations.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,13 @@
 #include <vector>
 
 using namespace Lumo::Animation::Main;
-using AnimTest::PumpUntil;
 using AnimTest::TFakeTimer;
 using Lumo::Animations::TAniDoneProc;
 using Lumo::Animations::TAniFunctionKind;
 using Lumo::Animations::TAniKind;
 using Lumo::Animations::TAniSyncProc;
 using Lumo::Animations::TIntAni;
+using MessagePump::PumpUntil;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the animation tests: a clock that moves only when an engine sleeps (or a test says so),
-// and a main-thread loop that runs what workers synchronize.
+// Shared by the animation tests: a clock that moves only when an engine sleeps (or a test says so).
+// The main thread runs what workers synchronize through MessagePump.
 
 #include "Cl.Threads.h"
 #include "Lumo.Animation.Main.h"
@@ -61,29 +61,5 @@ private:
     mutable std::mutex FLock;
     std::vector<std::uint32_t> FSleeps;
 };
-
-// Runs the main thread's synchronized calls until done() holds; false when the limit (which only
-// catches hangs) passed first.
-template <class Pred> bool PumpUntil(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        Cl::Threads::CheckSynchronize(5);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    return true;
-}
-
-// Runs the main thread's loop for a while, for checks that nothing happens meanwhile.
-inline void PumpFor(std::chrono::milliseconds span)
-{
-    PumpUntil([] { return false; }, span);
-}
 
 } // namespace AnimTest

@@ -65,7 +65,7 @@ protected:
         material->SetParent(Form);
         // Its window is made now, shown or not: that is when it first synchronises.
         material->HandleNeeded();
-        Pump();
+        MessagePump::ServeFor(10);
         return material;
     }
     static TColor Middle(FXBlurMaterial* Material)
@@ -255,7 +255,7 @@ TEST_F(BlurMaterialFixture, TimerModeRebuildsAScreenshotAfterASecond)
     AnimTest::TFakeTimer clock;
     FXBlurMaterial* material = MakeMaterial(FXBlurVersion::Screenshot, FXGlassRefreshMode::Timer);
     const int builds = Lumo::BlurMaterial::ImageBuildCount();
-    MessagePump::PumpUntil([] { return false; }, 100);
+    MessagePump::PumpFor(100);
     EXPECT_EQ(builds, Lumo::BlurMaterial::ImageBuildCount());
     clock.Advance(1001);
     EXPECT_TRUE(MessagePump::PumpUntil([&] { return Lumo::BlurMaterial::ImageBuildCount() == builds + 1; }));

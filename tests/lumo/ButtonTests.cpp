@@ -4,6 +4,8 @@
 #include "FlatControlTestSupport.h"
 #include "Lumo.PopupMenu.h"
 #include "Lumo.Utilities.h"
+#include "MessagePump.h"
+#include "PoisonedMemory.h"
 #include "ScreenDpi.h"
 #include "SyntheticInput.h"
 
@@ -47,7 +49,7 @@ protected:
     static void Settle(FXButton* Button)
     {
         ASSERT_TRUE(ServeUntil([&] { return !Button->AnimationRunning(); }));
-        ControlTests::Pump();
+        MessagePump::ServeFor(10);
     }
 
     static TColor FillOf(FXButton* Button)
@@ -61,7 +63,7 @@ protected:
 void PostMove(HWND Window, POINT At)
 {
     PostPointer(Window, WM_MOUSEMOVE, 0, At);
-    ControlTests::Pump();
+    MessagePump::ServeFor(10);
 }
 
 void PostClick(HWND Window, POINT At)
@@ -69,7 +71,7 @@ void PostClick(HWND Window, POINT At)
     PostMove(Window, At);
     PostPointer(Window, WM_LBUTTONDOWN, MK_LBUTTON, At);
     PostPointer(Window, WM_LBUTTONUP, 0, At);
-    ControlTests::Pump();
+    MessagePump::ServeFor(10);
 }
 
 } // namespace
@@ -287,28 +289,26 @@ TEST_F(ButtonFixture, WithoutAnimationTheNewColourComesAtOnce)
     button->SetOnPaintBuffer(
         [&](Cl::Classes::TObject*) { frames.push_back(button->Buffer()->Pixels(FillPoint.x, FillPoint.y)); });
     button->SetInteractionState(FXControlState::Hover);
-    ControlTests::Pump();
+    MessagePump::ServeFor(10);
     EXPECT_EQ(frames, std::vector<TColor>{0xF5F5F5});
     EXPECT_FALSE(button->AnimationRunning());
 }
 
-// A button that goes while its animation runs is never touched by the rest of the run.
+// A button that goes while its animation runs is never touched by the rest of the run: its freed
+// memory keeps its pattern while the run's steps come and go.
 TEST_F(ButtonFixture, DestroyingAButtonMidAnimationLeavesTheRunHarmless)
 {
-    FXButton* button = MakeButton();
+    using TPoisonedButton = PoisonedMemory::TPoisoned<FXButton>;
+    auto* button = Make<TPoisonedButton>(Form, Bounds(20, 20, 140, 35));
     ShowFormOnScreen();
-    int paintsAfter = 0;
-    bool destroyed = false;
-    button->SetOnPaintBuffer([&](Cl::Classes::TObject*) {
-        if (destroyed)
-            ++paintsAfter;
-    });
     button->SetInteractionState(FXControlState::Hover);
     ASSERT_TRUE(button->AnimationRunning());
-    destroyed = true;
     delete button;
-    AnimTest::PumpFor(std::chrono::milliseconds(100));
-    EXPECT_EQ(paintsAfter, 0);
+    ASSERT_EQ(TPoisonedButton::Freed, 1);
+    // Longer than the whole run of ten steps of 10 ms.
+    MessagePump::ServeFor(200);
+    EXPECT_TRUE(TPoisonedButton::Untouched()) << "the animation wrote to the freed button";
+    TPoisonedButton::Bury();
 }
 
 // ---- layout --------------------------------------------------------------------------------------
@@ -497,7 +497,7 @@ TEST_F(ButtonFixture, AClickOnADisabledButtonDoesNothing)
     toggle->SetEnabled(false);
     ShowFormOnScreen();
     ASSERT_TRUE(SyntheticInput::Click(toggle->Handle(), FillPoint));
-    ServeUntil([] { return false; }, 300);
+    MessagePump::ServeFor(300);
     EXPECT_EQ(Clicks, 0);
     EXPECT_FALSE(toggle->Checked());
     EXPECT_EQ(toggle->InteractionState(), FXControlState::None);
@@ -510,8 +510,7 @@ TEST_F(ButtonFixture, EnterAndSpacePressAndClickAFocusedButton)
     ShowFormOnScreen();
     ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
     button->SetFocus();
-    ControlTests::Pump();
-    ASSERT_TRUE(button->Focused());
+    ASSERT_TRUE(ServeUntil([&] { return button->Focused(); }));
 
     int expected = 0;
     for (WORD key : {WORD{VK_RETURN}, WORD{VK_SPACE}}) {
@@ -524,7 +523,7 @@ TEST_F(ButtonFixture, EnterAndSpacePressAndClickAFocusedButton)
         EXPECT_TRUE(ServeUntil([&] { return button->InteractionState() == FXControlState::None; }));
         ++expected;
     }
-    ControlTests::Pump();
+    MessagePump::ServeFor(10);
     EXPECT_EQ(Clicks, 2);
 }
 
@@ -579,7 +578,7 @@ TEST_F(ButtonFixture, TabShowsTheFocusLineOnTheScreen)
         ShowFormOnScreen();
         ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
         first->SetFocus();
-        ControlTests::Pump();
+        MessagePump::ServeFor(10);
         const TColor line = dark ? 0xFFFFFF : 0x1B1B1A;
         const POINT top = ControlTests::OnScreen(second, 70, 0);
         EXPECT_NE(ControlTests::ScreenPixel(top.x, top.y), line);
@@ -618,15 +617,18 @@ TEST_F(ButtonFixture, HoldingARepeatingButtonClicksAfter500MsThenEvery50)
     };
     for (const TStep& step : {TStep{499, 0}, TStep{1, 1}, TStep{49, 1}, TStep{1, 2}, TStep{50, 3}, TStep{50, 4}}) {
         Advance(step.Advance);
-        ControlTests::Pump();
+        // The clicks that are due, then none beyond them.
+        EXPECT_TRUE(ServeUntil([&] { return Clicks >= step.Clicks; })) << "after " << step.Advance;
+        MessagePump::ServeFor(10);
         EXPECT_EQ(Clicks, step.Clicks) << "after " << step.Advance;
     }
     // The release ends the repetition and brings the class library's own click.
     SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(FillPoint.x, FillPoint.y));
-    ControlTests::Pump();
+    EXPECT_TRUE(ServeUntil([&] { return Clicks >= 5; }));
+    MessagePump::ServeFor(10);
     EXPECT_EQ(Clicks, 5);
     Advance(500);
-    ControlTests::Pump();
+    MessagePump::ServeFor(10);
     EXPECT_EQ(Clicks, 5);
 
     // The pointer leaving while held ends it at the next tick.

@@ -79,10 +79,10 @@ protected:
     {
         const HWND window = Box->Handle();
         PostPointer(window, WM_MOUSEMOVE, 0, POINT{10, 10});
-        ControlTests::Pump();
+        MessagePump::ServeFor(10);
         PostPointer(window, WM_LBUTTONDOWN, MK_LBUTTON, POINT{10, 10});
         PostPointer(window, WM_LBUTTONUP, 0, POINT{10, 10});
-        ControlTests::Pump();
+        MessagePump::ServeFor(10);
     }
 
     std::vector<std::string> Events;
@@ -145,7 +145,7 @@ TEST_F(CheckBoxFixture, AClickOnADisabledBoxDoesNothingAndItLooksGray)
     box->SetEnabled(false);
     ShowFormOnScreen();
     ASSERT_TRUE(SyntheticInput::Click(box->Handle(), POINT{10, 15}));
-    ServeUntil([] { return false; }, 300);
+    MessagePump::ServeFor(300);
     EXPECT_EQ(box->State(), FXCheckBoxState::Unchecked);
     EXPECT_TRUE(Events.empty());
 
@@ -170,8 +170,7 @@ TEST_F(CheckBoxFixture, KeysToggleAFocusedBox)
     ShowFormOnScreen();
     ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
     box->SetFocus();
-    ControlTests::Pump();
-    ASSERT_TRUE(box->Focused());
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return box->Focused(); }));
     for (auto [key, state] : {std::pair{WORD{VK_SPACE}, FXCheckBoxState::Checked},
                               std::pair{WORD{VK_RETURN}, FXCheckBoxState::Unchecked}}) {
         SCOPED_TRACE(key);
@@ -340,7 +339,7 @@ TEST_F(CheckBoxFixture, TabShowsTheFocusLineOnTheScreen)
         ShowFormOnScreen();
         ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
         first->SetFocus();
-        ControlTests::Pump();
+        MessagePump::ServeFor(10);
         const TColor line = PaletteOf(dark).Foreground;
         const POINT top = ControlTests::OnScreen(second, 90, 0);
         EXPECT_NE(ControlTests::ScreenPixel(top.x, top.y), line);
@@ -424,7 +423,7 @@ TEST_F(CheckBoxFixture, ThePointerOverTheBoxShowsTheHand)
     const RECT icon = box->IconArea();
     auto moveTo = [&](int x) {
         PostMessageW(box->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, 15));
-        ControlTests::Pump();
+        MessagePump::ServeFor(10);
     };
     moveTo(icon.left + 2);
     EXPECT_EQ(box->Cursor(), Cl::Controls::crDefault); // off after construction

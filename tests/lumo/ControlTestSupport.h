@@ -8,6 +8,7 @@
 #include "Cl.Graphics.h"
 #include "Lumo.Controls.h"
 #include "Lumo.ThemeManager.h"
+#include "MessagePump.h"
 #include "ScreenLock.h"
 
 #include <gtest/gtest.h>
@@ -27,15 +28,6 @@ using Lumo::Types::FXRedrawFlags;
 
 constexpr TColor DefaultAccent = 0xD47800;
 
-// Handles every waiting message a few times over (posted messages may post more).
-inline void Pump()
-{
-    for (int round = 0; round < 5; ++round) {
-        Cl::Forms::Application->ProcessMessages();
-        Sleep(2);
-    }
-}
-
 // The colour of a bitmap's pixel, red in the lowest byte.
 inline TColor PixelOf(Cl::Graphics::TBitmap* bitmap, int x, int y)
 {
@@ -47,11 +39,7 @@ inline TColor PixelOf(Cl::Graphics::TBitmap* bitmap, int x, int y)
 inline void SettleScreen()
 {
     GdiFlush();
-    const ULONGLONG until = GetTickCount64() + 150;
-    while (GetTickCount64() < until) {
-        Cl::Forms::Application->ProcessMessages();
-        Sleep(10);
-    }
+    MessagePump::ServeFor(150);
 }
 
 // The colour the screen shows at (x, y), copied from the screen's device context once what was
@@ -74,12 +62,15 @@ inline TColor ScreenPixel(int x, int y)
 
 // The colour the screen shows at (x, y) once it shows Expected, or, after TimeoutMs, whatever it
 // shows then: the platform brings a window's drawing to the screen at a time of its own.
-inline TColor ScreenPixelOnceItIs(int x, int y, TColor Expected, DWORD TimeoutMs = 3000)
+inline TColor ScreenPixelOnceItIs(int x, int y, TColor Expected, DWORD TimeoutMs = MessagePump::HangLimitMs)
 {
-    const ULONGLONG until = GetTickCount64() + TimeoutMs;
-    TColor seen = ScreenPixel(x, y);
-    while (seen != Expected && GetTickCount64() < until)
-        seen = ScreenPixel(x, y);
+    TColor seen = 0;
+    MessagePump::ServeUntil(
+        [&] {
+            seen = ScreenPixel(x, y);
+            return seen == Expected;
+        },
+        TimeoutMs);
     return seen;
 }
 
@@ -193,7 +184,7 @@ protected:
     void ShowForm()
     {
         Form->HandleNeeded();
-        Pump();
+        MessagePump::ServeFor(10);
     }
 
     // Shows the form on the screen, in the corner no centred or cascaded window reaches, on top of
@@ -207,7 +198,7 @@ protected:
         Form->SetBounds(1280 - Form->Width(), 1024 - Form->Height(), Form->Width(), Form->Height());
         Form->Show();
         SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        Pump();
+        MessagePump::ServeFor(10);
     }
 
     // A control of the probe kind, owned by the form and placed in Parent.

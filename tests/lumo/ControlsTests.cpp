@@ -46,7 +46,7 @@ void PostKey(HWND window, WORD key)
 {
     PostMessageW(window, WM_KEYDOWN, key, 1);
     PostMessageW(window, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
-    Pump();
+    MessagePump::ServeFor(10);
 }
 
 } // namespace
@@ -482,9 +482,9 @@ protected:
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
             SetForegroundWindow(Form->Handle());
-            Pump();
+            MessagePump::ServeFor(10);
             First->SetFocus();
-            Pump();
+            MessagePump::ServeFor(10);
             if (GetForegroundWindow() != Form->Handle())
                 continue;
             const auto checks = scenario();

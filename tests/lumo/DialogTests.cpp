@@ -397,7 +397,7 @@ TEST_F(DialogScreenTest, DialogSizedToItsTextIsCentredOnItsDimmedParentWhichLigh
     parent.Show();
     const POINT corner = parent.ClientToScreen(POINT{15, parent.ClientHeight() - 15});
     ASSERT_TRUE(
-        PumpApplicationUntil([&] { return ScreenCapture::ColorsNear(ScreenPixel(corner), parent.Color(), 6); }));
+        MessagePump::ServeUntil([&] { return ScreenCapture::ColorsNear(ScreenPixel(corner), parent.Color(), 6); }));
     const COLORREF before = ScreenPixel(corner);
 
     FXModalDialog dialog(&parent);
@@ -529,7 +529,7 @@ private:
 // Serves the application's loop until the error dialog has come and gone.
 bool RunUntilDialogDone(TInputScript& Script)
 {
-    return PumpApplicationUntil([&] { return Script.Done() && !ShownDialog(); }, 30000);
+    return MessagePump::ServeUntil([&] { return Script.Done() && !ShownDialog(); }, 30000);
 }
 
 } // namespace
@@ -567,7 +567,7 @@ TEST_F(DialogScreenTest, ErrorFromATimerShowsTheErrorDialogWhoseCopyPutsTheMessa
         after.SetInterval(10);
         after.SetOnTimer([&](Cl::Classes::TObject*) { goesOn = true; });
         after.SetEnabled(true);
-        EXPECT_TRUE(PumpApplicationUntil([&] { return goesOn; }));
+        EXPECT_TRUE(MessagePump::ServeUntil([&] { return goesOn; }));
     }
     EXPECT_EQ(buttons, (std::vector<std::wstring>{L"Close", L"Copy", L"Halt"}));
     EXPECT_EQ(icons, (std::vector<std::wstring>{L"", L"\uE8C8", L"\uECE4"}));
@@ -642,7 +642,7 @@ TEST(DialogHaltChild, DISABLED_HaltsWhenAnswered)
                              SyntheticInput::Click(button->Handle(), POINT{button->Width() / 2, button->Height() / 2});
                          })});
     TFailingTimer failing(L"Halt me");
-    PumpApplicationUntil([&] { return script.Done() && !ShownDialog(); }, 30000);
+    MessagePump::ServeUntil([&] { return script.Done() && !ShownDialog(); }, 30000);
     // Only "No" comes back here.
     std::wcout << L"[ CHILD    ] went on after " << dialogs << L" dialogs\n";
     std::exit(dialogs == 2 ? 7 : 9);
@@ -731,7 +731,7 @@ TEST_F(DialogScreenTest, DraggingTheDialogByItsBackgroundMovesItAndItsParentAlon
     parent.SetPosition(Cl::Forms::TPosition::poDesigned);
     parent.SetBounds(150, 120, 800, 560);
     parent.Show();
-    ASSERT_TRUE(PumpApplicationUntil([&] { return IsWindowVisible(parent.Handle()) != FALSE; }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return IsWindowVisible(parent.Handle()) != FALSE; }));
 
     FXModalDialog dialog(&parent);
     dialog.SetText(L"Drag me by the background.");

@@ -7,6 +7,7 @@
 #include "ControlTestSupport.h"
 #include "Lumo.Colors.h"
 #include "Lumo.Utilities.h"
+#include "MessagePump.h"
 #include "RectBoxes.h"
 #include "ScreenCapture.h"
 #include "ScreenDpi.h"
@@ -38,25 +39,6 @@ using RectBoxes::TBox;
 TBox Box(const RECT& r)
 {
     return {r.left, r.top, r.right, r.bottom};
-}
-
-// Serves this thread's messages the way the application's loop does (the focused control sees its
-// keys first) and the animations' synchronized steps, until Done holds; false on time-out.
-bool PumpAppUntil(const std::function<bool()>& Done, DWORD TimeoutMs = 5000)
-{
-    const ULONGLONG deadline = GetTickCount64() + TimeoutMs;
-    while (!Done()) {
-        if (GetTickCount64() > deadline)
-            return false;
-        Cl::Threads::CheckSynchronize(5);
-        Cl::Forms::Application->ProcessMessages();
-    }
-    return true;
-}
-
-void PumpAppFor(DWORD Ms)
-{
-    PumpAppUntil([] { return false; }, Ms);
 }
 
 class DrawListFixture : public ControlFixture {
@@ -263,7 +245,7 @@ TEST_P(DrawListScreenTest, StringsListPaintsRowsTextAndSelectionInBothThemes)
     ShowFormOnScreen();
     // Shown, the form has taken the screen's dpi and grown with it: back into the corner.
     Form->SetBounds(1280 - Form->Width(), 1024 - Form->Height(), Form->Width(), Form->Height());
-    Pump();
+    MessagePump::ServeFor(10);
 
     // Places are read from the list, which the form has scaled along with itself.
     const TRect rows[] = {list->GetItemDisplayRect(0), list->GetItemDisplayRect(1), list->GetItemDisplayRect(2)};
@@ -280,7 +262,7 @@ TEST_P(DrawListScreenTest, StringsListPaintsRowsTextAndSelectionInBothThemes)
         SCOPED_TRACE(dark ? "dark" : "light");
         // Wherever the pointer was left, it hovers no row while the rows are read.
         ASSERT_TRUE(SyntheticInput::MoveTo(Form->Handle(), away));
-        ASSERT_TRUE(PumpAppUntil([list] { return list->ItemIndexHover() == -1; }));
+        ASSERT_TRUE(MessagePump::ServeUntil([list] { return list->ItemIndexHover() == -1; }));
         manager->SetDarkThemeMode(dark ? FXDarkSetting::ForceDark : FXDarkSetting::ForceLight);
         list->UpdateTheme(true);
         list->SetItemIndex(1);
@@ -310,7 +292,7 @@ TEST_P(DrawListScreenTest, StringsListPaintsRowsTextAndSelectionInBothThemes)
 
         // The pointer itself comes onto the last row and clicks it.
         ASSERT_TRUE(SyntheticInput::MoveTo(list->Handle(), Centre(list, 2)));
-        ASSERT_TRUE(PumpAppUntil([list] { return list->ItemIndexHover() == 2; }));
+        ASSERT_TRUE(MessagePump::ServeUntil([list] { return list->ItemIndexHover() == 2; }));
         EXPECT_EQ(PixelOf(list->FrontBuffer(), x, middle(2)), hovered);
         const auto shot = ScreenCapture::CaptureClientWhen(list->Handle(), [&](const ScreenCapture::TScreenImage& i) {
             return ScreenCapture::ColorsNear(i.Pixel(x, middle(2)), hovered, 2);
@@ -324,7 +306,7 @@ TEST_P(DrawListScreenTest, StringsListPaintsRowsTextAndSelectionInBothThemes)
         EXPECT_GT(shot.CountOtherThan(interior, rows[0], 40), 20) << "the first line's text on screen";
 
         ASSERT_TRUE(SyntheticInput::Click(list->Handle(), Centre(list, 2)));
-        ASSERT_TRUE(PumpAppUntil([list] { return list->ItemIndex() == 2; }));
+        ASSERT_TRUE(MessagePump::ServeUntil([list] { return list->ItemIndex() == 2; }));
         EXPECT_EQ(Selected(list), (std::vector<int>{2}));
         const auto clicked =
             ScreenCapture::CaptureClientWhen(list->Handle(), [&](const ScreenCapture::TScreenImage& i) {
@@ -446,7 +428,7 @@ TEST_F(DrawListFixture, KeysMoveAndExtendTheSelection)
     ShowFormOnScreen();
     ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
     list->SetFocus();
-    ASSERT_TRUE(PumpAppUntil([list] { return list->Focused(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([list] { return list->Focused(); }));
 
     struct TStep {
         WORD Key;
@@ -482,8 +464,8 @@ TEST_F(DrawListFixture, KeysMoveAndExtendTheSelection)
             ASSERT_TRUE(SyntheticInput::PressKey(step.Key, {step.Modifiers[0]}));
             break;
         }
-        ASSERT_TRUE(PumpAppUntil([&seen] { return seen > 0; }));
-        PumpAppFor(20);
+        ASSERT_TRUE(MessagePump::ServeUntil([&seen] { return seen > 0; }));
+        MessagePump::ServeFor(20);
         EXPECT_EQ(list->ItemIndex(), step.Index);
         EXPECT_EQ(Selected(list), step.Selection);
     }
@@ -491,7 +473,7 @@ TEST_F(DrawListFixture, KeysMoveAndExtendTheSelection)
     int seen = 0;
     list->SetOnKeyUp([&seen](Cl::Classes::TObject*, WORD&, Cl::Controls::TShiftState) { ++seen; });
     ASSERT_TRUE(SyntheticInput::PressKey(VK_ESCAPE));
-    ASSERT_TRUE(PumpAppUntil([&seen] { return seen > 0; }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&seen] { return seen > 0; }));
     EXPECT_TRUE(Selected(list).empty());
     EXPECT_TRUE(list->Visible());
 }
@@ -528,7 +510,7 @@ TEST_F(DrawListFixture, WheelGlidesByTheScrollAmount)
     ASSERT_GT(notch, 0);
     std::vector<std::int64_t> positions;
     list->SetOnPaintBuffer([&](Cl::Classes::TObject*) { positions.push_back(list->VertScroll()->Position()); });
-    auto glideEnds = [list] { return AnimTest::PumpUntil([list] { return !list->ScrollAnimationRunning(false); }); };
+    auto glideEnds = [list] { return MessagePump::PumpUntil([list] { return !list->ScrollAnimationRunning(false); }); };
 
     Wheel(list, -120);
     EXPECT_TRUE(list->ScrollAnimationRunning(false));
@@ -580,11 +562,11 @@ TEST_F(DrawListFixture, WheelScrollsSidewaysWithoutVerticalRange)
     ASSERT_GT(list->HorzScroll()->Max(), 0);
     const int notch = Lumo::Utilities::GetScrollAmount(-120, list->ClientHeight());
     Wheel(list, -120);
-    ASSERT_TRUE(AnimTest::PumpUntil([list] { return !list->ScrollAnimationRunning(true); }));
+    ASSERT_TRUE(MessagePump::PumpUntil([list] { return !list->ScrollAnimationRunning(true); }));
     EXPECT_EQ(list->HorzScroll()->Position(), notch);
     EXPECT_EQ(list->VertScroll()->Position(), 0);
     Wheel(list, 120, MK_SHIFT);
-    ASSERT_TRUE(AnimTest::PumpUntil([list] { return !list->ScrollAnimationRunning(true); }));
+    ASSERT_TRUE(MessagePump::PumpUntil([list] { return !list->ScrollAnimationRunning(true); }));
     EXPECT_EQ(list->HorzScroll()->Position(), 0);
 }
 
@@ -627,7 +609,7 @@ TEST_F(DrawListFixture, GridWrapsAndSpacesItsCellsOnScreen)
         ShowFormOnScreen();
         // No cell is hovered, wherever the pointer was left.
         ASSERT_TRUE(SyntheticInput::MoveTo(Form->Handle(), POINT{430, 290}));
-        ASSERT_TRUE(PumpAppUntil([list] { return list->ItemIndexHover() == -1; }));
+        ASSERT_TRUE(MessagePump::ServeUntil([list] { return list->ItemIndexHover() == -1; }));
         list->UpdateTheme(true);
         list->SetItemIndex(4);
         ASSERT_TRUE(IsWindowVisible(list->Handle()));
@@ -694,7 +676,7 @@ TEST_F(DrawListFixture, DoubleClickAndBarDragAct)
     SendMessageW(bar->Handle(), WM_CHAR, L'+', 0);
     EXPECT_FALSE(list->ScrollAnimationRunning(false));
     const auto position = bar->Position();
-    AnimTest::PumpFor(50ms);
+    MessagePump::PumpFor(50);
     EXPECT_EQ(bar->Position(), position);
 }
 
@@ -740,7 +722,7 @@ TEST_F(DrawListFixture, DestroyingAListMidGlideEndsTheGlide)
         for (int i = 0; i < pumps; ++i)
             Cl::Threads::CheckSynchronize(5);
         delete list;
-        AnimTest::PumpFor(30ms);
+        MessagePump::PumpFor(30);
     }
 }
 
@@ -758,11 +740,11 @@ TEST_F(DrawListFixture, RealWheelScrollsTheFocusedListOnScreen)
     ShowFormOnScreen();
     ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
     list->SetFocus();
-    ASSERT_TRUE(PumpAppUntil([list] { return list->Focused(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([list] { return list->Focused(); }));
     const int notch = Lumo::Utilities::GetScrollAmount(-WHEEL_DELTA, list->ClientHeight());
 
     ASSERT_TRUE(SyntheticInput::Wheel(list->Handle(), POINT{100, 100}, -WHEEL_DELTA));
-    ASSERT_TRUE(PumpAppUntil(
+    ASSERT_TRUE(MessagePump::ServeUntil(
         [list, notch] { return list->VertScroll()->Position() == notch && !list->ScrollAnimationRunning(false); }));
     // Not the row the pointer hovered when the wheel turned: the hover follows the pointer's moves.
     const TRect row = list->GetItemDisplayRect(4);

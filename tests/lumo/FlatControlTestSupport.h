@@ -86,9 +86,9 @@ protected:
         // The next test in the corner finds no pointer resting on its form.
         ParkPointerOffTheForm();
         // Animations still on their way finish on the stand-in clock before it goes.
-        ControlTests::Pump();
+        MessagePump::ServeFor(10);
         ControlFixture::TearDown();
-        ControlTests::Pump();
+        MessagePump::ServeFor(10);
         Clock.reset();
     }
 
@@ -110,7 +110,7 @@ protected:
         GetWindowRect(Form->Handle(), &form);
         if (PtInRect(&form, pointer)) {
             SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);
-            ControlTests::Pump();
+            MessagePump::ServeFor(10);
         }
     }
 

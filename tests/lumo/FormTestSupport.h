@@ -48,20 +48,6 @@ public:
     ~FormEnvironment() { Lumo::ThemeManager::FinalizeUnit(); }
 };
 
-// Serves the thread's messages through the application's loop (which also tells the hint manager
-// where the pointer is) until Condition holds; false on time-out.
-inline bool PumpApplicationUntil(const std::function<bool()>& Condition, DWORD TimeoutMs = 5000)
-{
-    const ULONGLONG until = GetTickCount64() + TimeoutMs;
-    while (!Condition()) {
-        if (GetTickCount64() > until)
-            return false;
-        Cl::Forms::Application->ProcessMessages();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
-
 // The colour of one screen pixel, once what was drawn has reached the screen.
 inline COLORREF ScreenPixel(POINT At)
 {

@@ -11,6 +11,7 @@
 
 #include "ControlTestSupport.h"
 #include "FormTestSupport.h"
+#include "PoisonedMemory.h"
 #include "ScreenDpi.h"
 #include "ScreenLock.h"
 #include "ThemeSettings.h"
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -185,22 +185,7 @@ TEST(FormTheme, HiddenFormTakesTheNewColoursAtOnceAndReportsTheChange)
 
 namespace {
 
-// A form whose memory is kept, filled with a pattern, once it is freed: whatever touches the form
-// afterwards reads nonsense pointers and faults there and then, instead of finding freed memory that
-// happens to look right still. The memory goes back when the test's graveyard does.
-class TPoisonedForm : public FXForm {
-public:
-    using FXForm::FXForm;
-    ~TPoisonedForm() override { Freed = true; }
-    static void* operator new(std::size_t Size) { return ::operator new(Size); }
-    static void operator delete(void* Memory, std::size_t Size)
-    {
-        std::memset(Memory, 0xDD, Size);
-        Graveyard.push_back(Memory);
-    }
-    static inline bool Freed = false;
-    static inline std::vector<void*> Graveyard;
-};
+using TPoisonedForm = PoisonedMemory::TPoisoned<FXForm>;
 
 // The desktop has one window-update lock; whether anybody holds it is whether another window
 // can take it.
@@ -249,12 +234,12 @@ TEST(FormTheme, AFormFreedDuringItsFadeIsNotTouchedAgain)
 
     // Closed and freed by the messages the fade serves after its first change of colour.
     form->Release();
-    TPoisonedForm::Freed = false;
+    const int freedBefore = TPoisonedForm::Freed;
     ThemeManager->SetDarkThemeMode(FXDarkSetting::ForceDark);
-    EXPECT_TRUE(TPoisonedForm::Freed);
+    EXPECT_EQ(TPoisonedForm::Freed, freedBefore + 1);
     EXPECT_LT(pauses, 7) << "the fade went on without its form";
-    for (void* memory : std::exchange(TPoisonedForm::Graveyard, {}))
-        ::operator delete(memory);
+    EXPECT_TRUE(TPoisonedForm::Untouched()) << "the fade wrote to the freed form";
+    TPoisonedForm::Bury();
 }
 
 TEST(FormTheme, UpdateThemeGivesBackTheWindowLockItTookOnEveryPathAndNoOther)

@@ -2,6 +2,7 @@
 #include "Lumo.Graphics.h"
 
 #include "Cl.ExtCtrls.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +13,6 @@
 namespace {
 
 using Cl::ExtCtrls::TTimer;
-
-// Runs this thread's messages until done() holds; a hang ends after ten seconds instead.
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const ULONGLONG deadline = GetTickCount64() + 10000;
-    while (!done()) {
-        if (GetTickCount64() > deadline)
-            return false;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-        if (!done())
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
 
 struct TTicks {
     int Count = 0;
@@ -57,7 +42,7 @@ TEST(ResetTimer, ADueTimerWaitsAWholeIntervalAgain)
     Lumo::Graphics::ResetTimer(&reset);
     EXPECT_TRUE(reset.Enabled());
     EXPECT_EQ(reset.Interval(), interval);
-    ASSERT_TRUE(PumpUntil([&] { return resetTicks.Count > 0; })) << "the reset timer never fired";
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return resetTicks.Count > 0; })) << "the reset timer never fired";
 
     EXPECT_GE(untouchedTicks.Count, 1) << "the timer left alone fired first, as it was due";
     EXPECT_LE(untouchedTicks.First, resetTicks.First);
@@ -75,7 +60,7 @@ TEST(ResetTimer, ADisabledTimerIsStarted)
 
     Lumo::Graphics::ResetTimer(&timer);
     EXPECT_TRUE(timer.Enabled());
-    EXPECT_TRUE(PumpUntil([&] { return ticks.Count > 0; })) << "the timer never fired";
+    EXPECT_TRUE(MessagePump::PumpUntil([&] { return ticks.Count > 0; })) << "the timer never fired";
 }
 
 } // namespace

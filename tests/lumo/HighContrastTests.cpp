@@ -77,11 +77,6 @@ public:
     int Updates = 0;
 };
 
-bool PumpUntil(const std::function<bool()>& Condition)
-{
-    return FormTests::PumpApplicationUntil(Condition, 5000);
-}
-
 // Colours a designer gave a control: red everywhere, in both themes.
 void MakeRed(FXColorSets* Colors)
 {
@@ -164,7 +159,7 @@ TEST_P(HighContrastManager, PalettesAreTheSchemeWhileOnAndTheFrameworksOwnAfterw
     settings.Set(true);
     // Wine refuses to keep the mode itself; the settings' flag is what the poll finds.
     EXPECT_TRUE(HighContrastSettings::SettingsSayOn());
-    ASSERT_TRUE(PumpUntil([] { return ThemeManager->HighContrast(); })) << "the poll never saw the mode";
+    ASSERT_TRUE(MessagePump::ServeUntil([] { return ThemeManager->HighContrast(); })) << "the poll never saw the mode";
     EXPECT_GE(form.Updates, 1) << "the change was not announced";
     EXPECT_EQ(ThemeManager->DarkTheme(), dark) << "high contrast is no light or dark theme of its own";
 
@@ -201,7 +196,7 @@ TEST_P(HighContrastManager, PalettesAreTheSchemeWhileOnAndTheFrameworksOwnAfterw
 
     const int updatesWhileOn = form.Updates;
     settings.Set(false);
-    ASSERT_TRUE(PumpUntil([] { return !ThemeManager->HighContrast(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([] { return !ThemeManager->HighContrast(); }));
     EXPECT_GT(form.Updates, updatesWhileOn) << "the end of the mode was not announced";
     EXPECT_EQ(ThemeManager->AccentColor(), normalAccent);
     EXPECT_EQ(ThemeManager->SystemColor->BackGround(), normalBack);
@@ -256,7 +251,7 @@ TEST(HighContrastColourSets, ColoursOfAControlsOwnYieldToTheSchemeWhileItIsOn)
     // The designer's colours are still there, and count again once the mode is off.
     EXPECT_EQ(custom.LightBackGround(), 0x0000FF);
     settings.Set(false);
-    ASSERT_TRUE(PumpUntil([] { return !ThemeManager->HighContrast(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([] { return !ThemeManager->HighContrast(); }));
     drawn.LoadFrom(&custom, false);
     EXPECT_EQ(drawn.BackGround(), 0x0000FF);
     EXPECT_EQ(custom.GetColorOfKind(FXColorKind::BackGround), 0x0000FF);
@@ -276,8 +271,9 @@ TEST(HighContrastForms, TheFormAndItsTitleBarTakeTheSchemeAlsoWithColoursOfTheir
     ASSERT_EQ(custom.Color(), 0x0000FF);
 
     settings.Set(true);
-    ASSERT_TRUE(PumpUntil([&] { return plain.Color() == Black.Window && custom.Color() == Black.Window; }))
-        << "the forms kept their colours";
+    ASSERT_TRUE(MessagePump::ServeUntil([&] {
+        return plain.Color() == Black.Window && custom.Color() == Black.Window;
+    })) << "the forms kept their colours";
     for (Lumo::Forms::FXForm* form : {&plain, &custom}) {
         EXPECT_EQ(form->Font()->Color(), Black.WindowText);
         EXPECT_EQ(form->CustomTitleBar()->BackgroundColor(), Black.Window);
@@ -286,7 +282,7 @@ TEST(HighContrastForms, TheFormAndItsTitleBarTakeTheSchemeAlsoWithColoursOfTheir
     }
 
     settings.Set(false);
-    ASSERT_TRUE(PumpUntil([&] { return custom.Color() == 0x0000FF; }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return custom.Color() == 0x0000FF; }));
     EXPECT_EQ(plain.Color(), LightBackground);
     EXPECT_EQ(plain.CustomTitleBar()->BackgroundColor(), LightBackground);
 }
@@ -328,13 +324,13 @@ TEST(HighContrastBlur, TheMaterialIsAPlainSurfaceOfTheSchemeInsteadOfTheBlurredW
         EXPECT_NE(tinted, Black.Window);
 
         settings.Set(true);
-        ASSERT_TRUE(PumpUntil([&] { return ThemeManager->HighContrast(); }));
+        ASSERT_TRUE(MessagePump::ServeUntil([&] { return ThemeManager->HighContrast(); }));
         material->Redraw();
         EXPECT_EQ(middle(), Black.Window);
         EXPECT_EQ(material->Background(), Black.Window);
 
         settings.Set(false);
-        ASSERT_TRUE(PumpUntil([&] { return !ThemeManager->HighContrast(); }));
+        ASSERT_TRUE(MessagePump::ServeUntil([&] { return !ThemeManager->HighContrast(); }));
         material->Redraw();
         EXPECT_EQ(middle(), tinted);
     }
@@ -450,7 +446,7 @@ protected:
 TEST_F(HighContrastWindow, ControlsPaintInTheSchemesColours)
 {
     Settings.Set(true);
-    ASSERT_TRUE(PumpUntil([] { return ThemeManager->HighContrast(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([] { return ThemeManager->HighContrast(); }));
     ShowForm();
     const TScreenImage shot = CaptureWhen([this](const TScreenImage& s) { return ShowsScheme(s); });
     ScreenCapture::SaveScreenshot(shot, L"HighContrastControls");

@@ -354,7 +354,8 @@ TEST_F(IconFixture, HoverNeverRepaintsAStandardIcon)
     int paints = 0;
     icon->SetOnPaintBuffer([&paints](Cl::Classes::TObject*) { ++paints; });
     PostMessageW(icon->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
-    Pump();
-    EXPECT_EQ(icon->InteractionState(), Lumo::Types::FXControlState::Hover);
+    EXPECT_TRUE(
+        MessagePump::ServeUntil([&] { return icon->InteractionState() == Lumo::Types::FXControlState::Hover; }));
+    MessagePump::ServeFor(10);
     EXPECT_EQ(paints, 0);
 }

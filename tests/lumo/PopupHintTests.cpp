@@ -60,7 +60,7 @@ TEST_P(PopupHintTest, HintAppearsAfterThePauseInTheThemesColours)
     ASSERT_TRUE(SyntheticInput::MoveTo(target->Handle(), POINT{100, 30}));
     const ULONGLONG rested = GetTickCount64();
     FXCustomTooltip* hint = nullptr;
-    ASSERT_TRUE(PumpApplicationUntil([&] {
+    ASSERT_TRUE(MessagePump::ServeUntil([&] {
         hint = dynamic_cast<FXCustomTooltip*>(Cl::Forms::Application->Hints()->ActiveHintWindow());
         return hint && IsWindowVisible(hint->Handle());
     }));
@@ -95,7 +95,8 @@ TEST_P(PopupHintTest, HintAppearsAfterThePauseInTheThemesColours)
 
     // Leaving the control takes the hint down.
     SyntheticInput::MoveTo(form.Handle(), POINT{400, 40});
-    EXPECT_TRUE(PumpApplicationUntil([&] { return Cl::Forms::Application->Hints()->ActiveHintWindow() == nullptr; }));
+    EXPECT_TRUE(
+        MessagePump::ServeUntil([&] { return Cl::Forms::Application->Hints()->ActiveHintWindow() == nullptr; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, PopupHintTest,

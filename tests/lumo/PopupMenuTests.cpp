@@ -124,7 +124,7 @@ protected:
     }
     void TearDown() override
     {
-        Pump();
+        MessagePump::ServeFor(10);
         PopupMenuModel::TearDown();
     }
 
@@ -282,7 +282,7 @@ TEST_F(PopupMenuFixture, RightButtonReleaseOnAControlOpensItsMenu)
 
     // The left button opens nothing.
     ASSERT_TRUE(SyntheticInput::Click(control->Handle(), POINT{30, 40}, SyntheticInput::TButton::Left));
-    MessagePump::PumpUntil([] { return false; }, 300);
+    MessagePump::PumpFor(300);
     EXPECT_FALSE(Menu->IsOpen());
     EXPECT_EQ(1, popups);
 }
@@ -295,7 +295,7 @@ TEST_F(PopupMenuFixture, BeforePopupCanVetoOrMoveThePopup)
 
     Menu->SetOnBeforePopup([](Cl::Classes::TObject*, bool& CanPopup, Cl::Graphics::TPoint&) { CanPopup = false; });
     Menu->Popup(Near(100, 100).x, Near(100, 100).y);
-    Pump();
+    MessagePump::ServeFor(10);
     EXPECT_FALSE(Menu->IsOpen());
     EXPECT_EQ(nullptr, Menu->Form());
     EXPECT_EQ(0, popups);
@@ -701,7 +701,7 @@ TEST_P(PopupMenuPixels, FlatMenuDrawsItsItemsCornersAndBorder)
     shortcut->SetShortCut(L"Ctrl+S");
     ASSERT_TRUE(OpenAt(Near(0, 0)));
     Key(Menu, VK_DOWN);
-    Pump();
+    MessagePump::ServeFor(10);
 
     Cl::Graphics::TBitmap* buffer = Menu->GlassBlur()->FrontBuffer();
     const int W = buffer->Width();

@@ -62,7 +62,7 @@ protected:
         // No worker of a test may outlive the test's clock.
         for (FXProgress* bar : Bars)
             bar->SetProgressKind(FXProgressKind::Normal);
-        AnimTest::PumpUntil([&] {
+        MessagePump::PumpUntil([&] {
             for (FXProgress* bar : Bars)
                 if (bar->GlideRunning() || bar->SegmentRunning())
                     return false;
@@ -220,7 +220,7 @@ TEST_F(ProgressFixture, GlidesFrom20To80In25Frames)
     ShowForm();
     RecordFrames(bar);
     bar->SetValue(80);
-    ASSERT_TRUE(AnimTest::PumpUntil([&] { return !bar->GlideRunning(); }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return !bar->GlideRunning(); }));
     // The setter's own frame shows where the glide starts; then 20, 22.4, 24.8 ... 77.6 and 80.
     std::vector<float> expected{20};
     for (float value : Glide(20, 80))
@@ -253,7 +253,7 @@ TEST_F(ProgressFixture, AChangeMidGlideRestartsFromThePreviousTarget)
     ShowForm();
     RecordFrames(bar);
     bar->SetValue(80);
-    ASSERT_TRUE(AnimTest::PumpUntil([&] { return held.load(); }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return held.load(); }));
     // The setter's frame and ten frames of the glide towards 80: 20, 20 ... 41.6.
     std::vector<float> expected{20};
     for (int k = 0; k < 10; ++k)
@@ -261,7 +261,7 @@ TEST_F(ProgressFixture, AChangeMidGlideRestartsFromThePreviousTarget)
     EXPECT_TRUE(SameValues(Frames, expected));
     bar->SetValue(50);
     released = true;
-    ASSERT_TRUE(AnimTest::PumpUntil([&] { return !bar->GlideRunning(); }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return !bar->GlideRunning(); }));
     // After the setter's own frame the glide starts again at 80, not at the 41.6 it showed.
     ASSERT_GE(Frames.size(), 12u);
     const std::vector<float> rest(Frames.begin() + 12, Frames.end());
@@ -355,7 +355,7 @@ TEST_F(ProgressFixture, TheIndeterminateSegmentRunsBothPassesAndIsClipped)
     });
     bar->SetProgressKind(FXProgressKind::Intermediate);
     EXPECT_TRUE(bar->SegmentRunning());
-    ASSERT_TRUE(AnimTest::PumpUntil([&] { return segments.size() >= 40; }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return segments.size() >= 40; }));
     bar->SetProgressKind(FXProgressKind::Normal);
     EXPECT_FALSE(bar->SegmentRunning());
 
@@ -391,7 +391,7 @@ TEST_F(ProgressFixture, TheSegmentIsDrawnWithoutTheTrackAndCutAtTheEdge)
             ::Sleep(1);
     };
     bar->SetProgressKind(FXProgressKind::Intermediate);
-    ASSERT_TRUE(AnimTest::PumpUntil([&] { return hold.load(); }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return hold.load(); }));
     const RECT segment = bar->GetFilledRect();
     bar->SetOnPaintBuffer(nullptr);
     TBitmap copy;
@@ -432,7 +432,7 @@ TEST_F(ProgressFixture, ResetClearsAtOnceAndStopsTheSegment)
     bar->SetValue(70);
     bar->SetAnimations(true);
     bar->SetProgressKind(FXProgressKind::Intermediate);
-    ASSERT_TRUE(AnimTest::PumpUntil([&] { return timer.Sleeps().size() >= 3; }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return timer.Sleeps().size() >= 3; }));
     bar->Reset();
     EXPECT_FALSE(bar->SegmentRunning());
     EXPECT_EQ(bar->Value(), 0);
@@ -451,12 +451,12 @@ TEST_F(ProgressFixture, ResetClearsAtOnceAndStopsTheSegment)
     };
     bar->SetProgressKind(FXProgressKind::Normal);
     bar->SetValue(90);
-    ASSERT_TRUE(AnimTest::PumpUntil([&] { return held.load(); }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return held.load(); }));
     EXPECT_TRUE(bar->GlideRunning());
     bar->Reset();
     RecordFrames(bar);
     holding = false;
-    ASSERT_TRUE(AnimTest::PumpUntil([&] { return !bar->GlideRunning(); }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return !bar->GlideRunning(); }));
     EXPECT_TRUE(Frames.empty());
     EXPECT_EQ(bar->DisplayedValue(), 0);
 }
@@ -478,9 +478,9 @@ TEST_F(ProgressFixture, ABarDestroyedWhileItsWorkersRunLeavesThemHarmless)
     auto* running = MakeBar(Bounds(10, 40, 200, 20));
     ShowForm();
     gliding->SetValue(90);
-    ASSERT_TRUE(AnimTest::PumpUntil([&] { return waiting.load() == 1; }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return waiting.load() == 1; }));
     running->SetProgressKind(FXProgressKind::Intermediate);
-    ASSERT_TRUE(AnimTest::PumpUntil([&] { return waiting.load() == 2; }));
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return waiting.load() == 2; }));
     const auto glide = gliding->WorkState();
     const auto segment = running->WorkState();
     EXPECT_TRUE(glide->GlideRunning.load());
@@ -492,7 +492,7 @@ TEST_F(ProgressFixture, ABarDestroyedWhileItsWorkersRunLeavesThemHarmless)
     EXPECT_EQ(segment->Control, nullptr);
     released = true;
     // Both end by themselves; their last frames find no bar to draw.
-    EXPECT_TRUE(AnimTest::PumpUntil([&] { return !glide->GlideRunning.load() && !segment->AnimateRunning.load(); }));
+    EXPECT_TRUE(MessagePump::PumpUntil([&] { return !glide->GlideRunning.load() && !segment->AnimateRunning.load(); }));
 }
 
 // Reset may come at any point of a glide, its last step included: while the worker pauses between

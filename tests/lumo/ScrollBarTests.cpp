@@ -5,6 +5,7 @@
 #include "AnimTestSupport.h"
 #include "ControlTestSupport.h"
 #include "Lumo.Colors.h"
+#include "MessagePump.h"
 #include "ScreenCapture.h"
 #include "ScreenLock.h"
 #include "SyntheticInput.h"
@@ -233,18 +234,18 @@ TEST_F(ScrollBarFixture, ArrowsStepAndRepeatWhileHeld)
     EXPECT_EQ(bar->Position(), 55);
     EXPECT_EQ(UserChanges, 1);
     clock.Advance(499);
-    AnimTest::PumpFor(60ms);
+    MessagePump::PumpFor(60);
     EXPECT_EQ(bar->Position(), 55);
     clock.Advance(1);
-    EXPECT_TRUE(AnimTest::PumpUntil([bar] { return bar->Position() == 60; }));
+    EXPECT_TRUE(MessagePump::PumpUntil([bar] { return bar->Position() == 60; }));
     clock.Advance(49);
-    AnimTest::PumpFor(60ms);
+    MessagePump::PumpFor(60);
     EXPECT_EQ(bar->Position(), 60);
     clock.Advance(1);
-    EXPECT_TRUE(AnimTest::PumpUntil([bar] { return bar->Position() == 65; }));
+    EXPECT_TRUE(MessagePump::PumpUntil([bar] { return bar->Position() == 65; }));
     Send(bar, WM_LBUTTONUP, 6, 220);
     clock.Advance(500);
-    AnimTest::PumpFor(60ms);
+    MessagePump::PumpFor(60);
     EXPECT_EQ(bar->Position(), 65);
 
     // The first arrow steps back.
@@ -283,7 +284,7 @@ TEST_F(ScrollBarFixture, HoverFadesTheTrackInAndWidensTheSlider)
         ShowFormOnScreen();
         // At rest means the pointer is elsewhere, wherever it was left.
         ASSERT_TRUE(SyntheticInput::MoveTo(Form->Handle(), POINT{300, 150}));
-        ASSERT_TRUE(AnimTest::PumpUntil([bar] { return bar->Minimised() && bar->TrackOpacity() == 0; }));
+        ASSERT_TRUE(MessagePump::PumpUntil([bar] { return bar->Minimised() && bar->TrackOpacity() == 0; }));
         bar->UpdateTheme(true);
         const TColor background = manager->SystemColor->BackGround();
         const TColor interior = manager->SystemColor->BackGroundInterior();
@@ -303,9 +304,9 @@ TEST_F(ScrollBarFixture, HoverFadesTheTrackInAndWidensTheSlider)
 
         // The pointer itself goes there: a posted move alone would be followed by the system's leave.
         ASSERT_TRUE(SyntheticInput::MoveTo(bar->Handle(), POINT{6, 100}));
-        ASSERT_TRUE(AnimTest::PumpUntil([bar] { return !bar->Minimised(); }));
-        ASSERT_TRUE(AnimTest::PumpUntil([bar] { return bar->TrackOpacity() == 255; }));
-        AnimTest::PumpFor(30ms);
+        ASSERT_TRUE(MessagePump::PumpUntil([bar] { return !bar->Minimised(); }));
+        ASSERT_TRUE(MessagePump::PumpUntil([bar] { return bar->TrackOpacity() == 255; }));
+        MessagePump::PumpFor(30);
         EXPECT_TRUE(ScreenCapture::ColorNear(PixelOf(bar->FrontBuffer(), 4, middle), slider, 2));
         EXPECT_TRUE(ScreenCapture::ColorNear(PixelOf(bar->FrontBuffer(), 6, 5), interior, 2)) << "the track";
         const auto hovered = ScreenCapture::CaptureClientWhen(bar->Handle(), [&](const ScreenCapture::TScreenImage& i) {
@@ -318,8 +319,8 @@ TEST_F(ScrollBarFixture, HoverFadesTheTrackInAndWidensTheSlider)
 
         // Leaving fades the track out again.
         ASSERT_TRUE(SyntheticInput::MoveTo(Form->Handle(), POINT{300, 150}));
-        ASSERT_TRUE(AnimTest::PumpUntil([bar] { return bar->Minimised(); }));
-        ASSERT_TRUE(AnimTest::PumpUntil([bar] { return bar->TrackOpacity() == 0; }));
+        ASSERT_TRUE(MessagePump::PumpUntil([bar] { return bar->Minimised(); }));
+        ASSERT_TRUE(MessagePump::PumpUntil([bar] { return bar->TrackOpacity() == 0; }));
 
         bar->SetPreferLeftSide(true);
         EXPECT_TRUE(ScreenCapture::ColorNear(PixelOf(bar->FrontBuffer(), 4, middle), slider, 2));

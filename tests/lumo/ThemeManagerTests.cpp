@@ -4,6 +4,7 @@
 #include "Cl.ExtCtrls.h"
 #include "Cl.Forms.h"
 #include "Lumo.Linker.h"
+#include "MessagePump.h"
 #include "ThemeRegistryTestsFixture.h"
 
 #include <gtest/gtest.h>
@@ -66,28 +67,6 @@ protected:
         ActiveStyleName = [] { return std::wstring(); };
         Cl::Forms::TApplication::SetMessageBoxFunction(nullptr);
         ThemeRegistryFixture::TearDown();
-    }
-
-    // Runs the message loop until the condition holds or five seconds have passed.
-    static bool PumpUntil(const std::function<bool()>& condition)
-    {
-        const ULONGLONG deadline = GetTickCount64() + 5000;
-        while (!condition()) {
-            if (GetTickCount64() > deadline)
-                return false;
-            Cl::Forms::Application->ProcessMessages();
-            Sleep(5);
-        }
-        return true;
-    }
-    // Lets the poll run for a while (a few ticks of its 100 ms timer).
-    static void PumpFor(DWORD milliseconds)
-    {
-        const ULONGLONG end = GetTickCount64() + milliseconds;
-        while (GetTickCount64() < end) {
-            Cl::Forms::Application->ProcessMessages();
-            Sleep(5);
-        }
     }
 
     std::vector<std::wstring> BoxTexts;
@@ -160,7 +139,7 @@ TEST_F(ThemeManagerFixture, PollAnnouncesADarkThemeChangeToThemedForms)
     TThemedForm second;
 
     SetLightTheme(0);
-    ASSERT_TRUE(PumpUntil([&] { return second.Updates > 0; })) << "the poll never saw the change";
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return second.Updates > 0; })) << "the poll never saw the change";
     EXPECT_TRUE(manager.DarkTheme());
     EXPECT_EQ(first.Updates, 1);
     EXPECT_EQ(second.Updates, 1);
@@ -168,11 +147,11 @@ TEST_F(ThemeManagerFixture, PollAnnouncesADarkThemeChangeToThemedForms)
     EXPECT_EQ(manager.SystemColor->BackGround(), 0x202020);
 
     // Nothing further happens while the value stays.
-    PumpFor(350);
+    MessagePump::ServeFor(350);
     EXPECT_EQ(first.Updates, 1);
 
     SetLightTheme(std::nullopt);
-    ASSERT_TRUE(PumpUntil([&] { return first.Updates == 2; }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return first.Updates == 2; }));
     EXPECT_FALSE(manager.DarkTheme());
     EXPECT_EQ(manager.SystemColor->BackGround(), 0xF3F3F3);
 }
@@ -184,7 +163,7 @@ TEST_F(ThemeManagerFixture, GlobalManagerIsWhatFormsAndColourSetsRead)
     ASSERT_NE(ThemeManager, nullptr);
     TThemedForm form;
     SetLightTheme(0);
-    ASSERT_TRUE(PumpUntil([&] { return form.Updates > 0; }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return form.Updates > 0; }));
     EXPECT_EQ(form.SeenDark, true); // the new state is in force when forms repaint
 
     Lumo::Colors::FXCompleteColorSets sets;
@@ -215,20 +194,20 @@ TEST_F(ThemeManagerFixture, ForcedModesHoldAcrossPolls)
     manager.SetDarkThemeMode(FXDarkSetting::ForceDark);
     EXPECT_TRUE(manager.DarkTheme());
     EXPECT_EQ(form.Updates, 1);
-    PumpFor(350);
+    MessagePump::ServeFor(350);
     EXPECT_TRUE(manager.DarkTheme());
     EXPECT_EQ(form.Updates, 1);
 
     // Back to Auto changes nothing by itself; the next tick does.
     manager.SetDarkThemeMode(FXDarkSetting::Auto);
     EXPECT_TRUE(manager.DarkTheme());
-    ASSERT_TRUE(PumpUntil([&] { return !manager.DarkTheme(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return !manager.DarkTheme(); }));
     EXPECT_EQ(form.Updates, 2);
 
     manager.SetDarkThemeMode(FXDarkSetting::ForceLight);
     EXPECT_EQ(form.Updates, 2); // already light
     SetLightTheme(0);
-    PumpFor(350);
+    MessagePump::ServeFor(350);
     EXPECT_FALSE(manager.DarkTheme());
 
     // Setting DarkTheme by hand in Auto lasts until the poll disagrees.
@@ -236,7 +215,7 @@ TEST_F(ThemeManagerFixture, ForcedModesHoldAcrossPolls)
     manager.SetDarkThemeMode(FXDarkSetting::Auto);
     manager.SetDarkTheme(true);
     EXPECT_TRUE(manager.DarkTheme());
-    ASSERT_TRUE(PumpUntil([&] { return !manager.DarkTheme(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return !manager.DarkTheme(); }));
 }
 
 TEST_F(ThemeManagerFixture, MeasuredUpdateAtMostOncePerSecond)

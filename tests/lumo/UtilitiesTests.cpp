@@ -1,6 +1,8 @@
 #include "Lumo.Utilities.h"
 
 #include "Cl.Graphics.h"
+#include "MessagePump.h"
+#include "ScreenCapture.h"
 #include "ScreenLock.h"
 #include "ThemeRegistryTestsFixture.h"
 
@@ -200,13 +202,12 @@ public:
         FWindow = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, title, WS_POPUP | WS_VISIBLE, x, y, 120, 80, nullptr,
                                   nullptr, wc.hInstance, nullptr);
         UpdateWindow(FWindow);
-        // Let the window be mapped and painted before anyone copies from it.
-        for (int i = 0; i < 50; ++i) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageW(&msg);
-            Sleep(10);
-        }
+        // Mapped and painted, on the screen, before anyone copies from it.
+        const POINT middle{x + 60, y + 40};
+        EXPECT_TRUE(MessagePump::PumpUntil([&] {
+            return ScreenCapture::CaptureScreen(RECT{middle.x, middle.y, middle.x + 1, middle.y + 1}).Pixel(0, 0) ==
+                   colour;
+        })) << "the window never reached the screen";
     }
     ~TColouredWindow()
     {

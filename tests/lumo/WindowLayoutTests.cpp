@@ -146,7 +146,7 @@ TEST_F(WindowLayoutFixture, EveryControlScalesByThreeHalves)
     const int designedFont = Intro->Font()->Height();
     const std::vector<WindowLayout::TPlace> designed = WindowLayout::Table(IntroHeight());
     Form->ChangeScale(3, 2, true);
-    Pump();
+    MessagePump::ServeFor(10);
     EXPECT_EQ(Intro->Font()->Height(), designedFont * 3 / 2);
     EXPECT_EQ(Main->MarginsFill()->Horizontal(), 30);
     const int intro = IntroHeight();
