@@ -10,6 +10,7 @@
 #include "Cl.Registry.h"
 #include "Cl.SysUtils.h"
 #include "Lumo.Dialogs.h"
+#include "Lumo.ThemeManager.h"
 #include "Tarn.Console.h"
 #include "Tarn.Files.h"
 #include "Tarn.GDI.h"
@@ -501,6 +502,12 @@ UINT HaltExitCode()
 {
     StartSelfDeletion();
     return UninstallSuccess ? 0 : 1;
+}
+
+void HaltWithHaltExitCode()
+{
+    // The error dialog's Halt ends the process at once: successful only after a whole uninstall.
+    Lumo::ThemeManager::HaltExitCode = [] { return HaltExitCode(); };
 }
 
 // ---- blocking process ---------------------------------------------------------------------------

@@ -129,6 +129,9 @@ void StartSelfDeletion();
 // The exit code of a halt from the error dialog: 0 only after a successful uninstall. Starts the
 // self-deletion, as the finishing routine would have.
 UINT HaltExitCode();
+// Makes the error dialog's Halt end the process with HaltExitCode; start-up does it once, before
+// anything can fail.
+void HaltWithHaltExitCode();
 
 // The command of the self-deletion: cmd's parameters and the folder it runs in.
 struct TSelfDeletion {
