@@ -218,12 +218,16 @@ void RelocateToTemp()
     Cl::Files::TFile::Copy(executable, target);
     const std::wstring parameters = L"-auto-delete " + Tarn::Console::GetAllParameters();
 
-    // A running image can be renamed, but only within its volume: from an installation folder on
-    // another volume than the temporary folder it cannot leave, and waiting here would keep the
-    // folder from being removed. The copy then goes on alone, once this process has ended, and its
-    // caller learns nothing of the outcome.
+    // A running image can be renamed, but only within its volume and where the user may write:
+    // from an installation folder on another volume than the temporary folder, or from a machine-wide
+    // one without administrator rights, it cannot leave, and waiting here would keep the folder from
+    // being removed. The copy then goes on alone, once this process has ended, and its caller learns
+    // nothing of the outcome. Only a copy that restarts elevated before any step (a machine-wide
+    // installation in a process without administrator rights) is waited for all the same: it ends
+    // with 3 at once, which its caller is to get.
     const std::wstring moved = copyFolder + L"\\" + FirstUninstallerName;
-    if (!MoveFileExW(executable.c_str(), moved.c_str(), 0)) {
+    const bool imageMoved = MoveFileExW(executable.c_str(), moved.c_str(), 0) != FALSE;
+    if (!imageMoved && (AppInfo.UserInstall || IsAdmin)) {
         Tarn::Console::ExecuteProgram(target, true, parameters, false, copyFolder);
         Tarn::Console::Pause(RelaunchPause);
         Tarn::Console::EndProcess(0);
@@ -236,7 +240,7 @@ void RelocateToTemp()
     SetEnvironmentVariableW(WaitingParentVariable, nullptr);
     // The uninstaller stays where the record and the user find it unless the uninstall succeeded;
     // the copy's self-deletion waits for this process, so the image is free to go back.
-    if (exitCode != 0u)
+    if (imageMoved && exitCode != 0u)
         MoveFileExW(moved.c_str(), executable.c_str(), 0);
     if (!exitCode)
         throw Cl::SysUtils::EInOutError(L"The uninstaller cannot start its copy \"" + target + L"\".");

@@ -97,7 +97,8 @@ void LoadAppInfo();
 // of the installation folder, which the copy then removes), starts the copy (working in that folder)
 // with auto-delete, the standard handles and the console, waits for it and ends the process with the
 // copy's exit code; an uninstall that did not succeed gets the image back where it was. Where the
-// image cannot be moved, it only starts the copy and ends (0). Otherwise returns without effect.
+// image cannot be moved, it only starts the copy and ends (0), unless the copy is one that restarts
+// elevated before any step, which it waits for all the same. Otherwise returns without effect.
 void RelocateToTemp();
 // Acts on the switches; returns only when the window is to be created.
 void ProcessParameters();

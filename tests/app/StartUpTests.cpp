@@ -353,20 +353,41 @@ TEST_F(StartUp, RelocatesIntoANewFolderOfItsOwnInTheTemporaryFolder)
 }
 
 // Where the image cannot be moved (an installation folder on another volume than the temporary
-// folder; here a handle that shares no deletion), the copy goes on alone, as it did before.
-TEST_F(StartUp, AnImageThatCannotMoveStartsTheCopyAndEnds)
+// folder, or a machine-wide one without administrator rights; here a handle that shares no
+// deletion), the copy goes on alone, as it did before; only a copy that restarts elevated before
+// any step is waited for, and its 3 reaches the caller.
+TEST_F(StartUp, AnImageThatCannotMoveStartsTheCopyAndEndsUnlessTheCopyRestartsElevated)
 {
     Scratch::TFolder install(L"Quills Ondaline relocation pinned");
     const std::wstring executable = install.Path() + L"\\uninstaller.exe";
     Scratch::WriteFile(executable, "the uninstaller itself");
     const TTempScope temp;
-    AppInfo.InstallPath = install.Path();
     const HANDLE pin =
         CreateFileW(executable.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(pin, INVALID_HANDLE_VALUE);
-    {
-        TProcessSeamRecorder seam(Cmd, {L"-silent"}, true, executable);
-        EXPECT_EQ(ExitOf(RelocateToTemp), 0u);
+    const struct {
+        bool userInstall;
+        bool admin;
+        bool waits;
+    } cases[] = {{true, false, false}, {true, true, false}, {false, true, false}, {false, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.userInstall ? "per-user" : "machine-wide") << ", "
+                                        << (c.admin ? "administrator" : "no administrator"));
+        SetUp();
+        AppInfo.InstallPath = install.Path();
+        AppInfo.UserInstall = c.userInstall;
+        IsAdmin = c.admin;
+        TProcessSeamRecorder seam(Cmd, {L"-silent"}, c.admin, executable);
+        seam.RunExitCode = 3;
+        EXPECT_EQ(ExitOf(RelocateToTemp), c.waits ? 3u : 0u);
+        if (c.waits) {
+            EXPECT_TRUE(seam.Launches.empty());
+            ASSERT_EQ(seam.Runs.size(), 1u);
+            EXPECT_EQ(Cl::SysUtils::ExtractFileName(seam.Runs[0].FileName), L"uninstaller_temp.exe");
+            EXPECT_EQ(seam.Runs[0].Parameters, L"-auto-delete -silent");
+            EXPECT_TRUE(seam.Sleeps.empty());
+            continue;
+        }
         EXPECT_TRUE(seam.Runs.empty());
         ASSERT_EQ(seam.Launches.size(), 1u);
         EXPECT_EQ(Cl::SysUtils::ExtractFileName(seam.Launches[0].FileName), L"uninstaller_temp.exe");
@@ -377,7 +398,7 @@ TEST_F(StartUp, AnImageThatCannotMoveStartsTheCopyAndEnds)
         EXPECT_EQ(seam.Sleeps, std::vector<DWORD>{500});
     }
     CloseHandle(pin);
-    EXPECT_TRUE(Scratch::Exists(executable));
+    EXPECT_TRUE(Scratch::Exists(executable)) << "the image never left";
 }
 
 // The relocated copy answers the caller of the uninstaller that waits for it, and only of that one.
