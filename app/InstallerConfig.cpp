@@ -238,9 +238,10 @@ void RelocateToTemp()
     SetEnvironmentVariableW(WaitingParentVariable, std::to_wstring(GetCurrentProcessId()).c_str());
     const std::optional<DWORD> exitCode = Tarn::Console::ProcessSeam().RunAndWait({target, parameters, copyFolder});
     SetEnvironmentVariableW(WaitingParentVariable, nullptr);
-    // The uninstaller stays where the record and the user find it unless the uninstall succeeded;
-    // the copy's self-deletion waits for this process, so the image is free to go back.
-    if (imageMoved && exitCode != 0u)
+    // The uninstaller stays where the record and the user find it unless the uninstall succeeded
+    // and took the record (the help, say, ends with 0 too); the copy's self-deletion waits for this
+    // process, so the image is free to go back.
+    if (imageMoved && (exitCode != 0u || UninstallRecordExists()))
         MoveFileExW(moved.c_str(), executable.c_str(), 0);
     if (!exitCode)
         throw Cl::SysUtils::EInOutError(L"The uninstaller cannot start its copy \"" + target + L"\".");
@@ -260,6 +261,11 @@ void ProcessParameters()
             sysconsole::Disconnect();
         } else {
             ShowMessageDialog(L"Help", HelpText);
+        }
+        // A copy in a folder the program made for it leaves nothing there, whatever it was asked.
+        if (!TempCopyFolderOf(Tarn::Console::ProcessSeam().ExecutablePath()).empty()) {
+            AutoDelete = true;
+            StartSelfDeletion();
         }
         Tarn::Console::EndProcess(0);
     }
@@ -458,6 +464,13 @@ void UninstallStep(int Step)
         // failed step: the uninstall must not report success past it.
         UninstallError = true;
     }
+}
+
+bool UninstallRecordExists()
+{
+    Cl::Registry::TRegistry registry(KEY_READ | KEY_WOW64_64KEY);
+    registry.SetRootKey(Tarn::Registry::TWinRegistry::StringToHive(AppInfo.RegistryHIVE, HKEY_CURRENT_USER));
+    return registry.KeyExists(AppInfo.RegistryRecord);
 }
 
 void DeleteUninstallRecord()

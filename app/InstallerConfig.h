@@ -96,9 +96,10 @@ void LoadAppInfo();
 // copies the executable into a new folder of its own there, moves its own image beside the copy (out
 // of the installation folder, which the copy then removes), starts the copy (working in that folder)
 // with auto-delete, the standard handles and the console, waits for it and ends the process with the
-// copy's exit code; an uninstall that did not succeed gets the image back where it was. Where the
-// image cannot be moved, it only starts the copy and ends (0), unless the copy is one that restarts
-// elevated before any step, which it waits for all the same. Otherwise returns without effect.
+// copy's exit code; anything but a successful uninstall (one that took the record) gets the image
+// back where it was. Where the image cannot be moved, it only starts the copy and ends (0), unless
+// the copy is one that restarts elevated before any step, which it waits for all the same.
+// Otherwise returns without effect.
 void RelocateToTemp();
 // Acts on the switches; returns only when the window is to be created.
 void ProcessParameters();
@@ -115,6 +116,8 @@ void ConsoleLog(const std::wstring& Text);
 // A failing step sets UninstallError and returns normally.
 void UninstallStep(int Step);
 void DeleteUninstallRecord();
+// The uninstall record AppInfo names is there.
+bool UninstallRecordExists();
 // The work of the steps by number, run by UninstallStep inside its error handling. Tests put work
 // that fails in its place; an empty one puts the real steps back. Returns the one it replaces.
 using TStepWork = std::function<void(int Step)>;

@@ -102,6 +102,25 @@ TEST_F(StartUp, HelpOutsideAConsoleShowsTheTextInADialog)
     EXPECT_TRUE(seam.Lines.empty());
 }
 
+// Help ends the process before the switches are read; a temporary copy in a folder of its own removes
+// itself all the same, and only such a copy.
+TEST_F(StartUp, HelpFromATemporaryCopyLeavesNothingBehind)
+{
+    const std::wstring folder = L"C:\\users\\me\\Temp\\uninstaller_temp.00112233445566778899aabbccddeeff";
+    for (const std::wstring& executable :
+         {folder + L"\\uninstaller_temp.exe", std::wstring(L"C:\\Tools\\uninstaller.exe")}) {
+        SetUp();
+        TProcessSeamRecorder seam(Cmd, {L"-auto-delete", L"-help"}, true, executable);
+        EXPECT_EQ(ExitOf(ProcessParameters), 0u);
+        EXPECT_EQ(seam.Lines.size(), 11u);
+        const bool copy = executable.find(L"uninstaller_temp.0011") != std::wstring::npos;
+        ASSERT_EQ(seam.Detached.size(), copy ? 1u : 0u) << Utf8FromWide(executable);
+        if (copy) {
+            EXPECT_EQ(seam.Detached[0].Directory, L"C:\\users\\me\\Temp\\");
+        }
+    }
+}
+
 TEST_F(StartUp, OnlyASingleDashOrSlashAndTheNameAskForHelp)
 {
     for (const wchar_t* param : {L"/HELP", L"-Help", L"-help", L"/help"}) {
@@ -296,14 +315,23 @@ TEST_F(StartUp, RelocatesIntoANewFolderOfItsOwnInTheTemporaryFolder)
     std::wstring installPath = install.Path();
     CharUpperBuffW(installPath.data(), static_cast<DWORD>(installPath.size()));
     AppInfo.InstallPath = installPath;
+    // A record of this process's own, which no test beside this one touches.
+    AppInfo.RegistryRecord += L" " + std::to_wstring(GetCurrentProcessId());
     const struct {
         std::optional<DWORD> copyExit; // none: the copy cannot be started
+        bool recordLeft;               // the uninstall record is still there when the copy has ended
         std::optional<UINT> exit;      // none: start-up reports an error
         bool imageBack;
-    } cases[] = {{0, 0u, false}, {1, 1u, true}, {3, 3u, true}, {std::nullopt, std::nullopt, true}};
+    } cases[] = {
+        {0, false, 0u, false}, {0, true, 0u, true}, // the help, say
+        {1, false, 1u, true},  {3, true, 3u, true}, {std::nullopt, true, std::nullopt, true},
+    };
     std::vector<std::wstring> folders;
     for (const auto& c : cases) {
         Scratch::WriteFile(executable, "the uninstaller itself");
+        Scratch::TKey record(HKEY_CURRENT_USER, AppInfo.RegistryRecord);
+        if (c.recordLeft)
+            record.Create();
         {
             TProcessSeamRecorder detach(L"", {});
             if (sysconsole::Connected())

@@ -261,6 +261,23 @@ TEST_F(Scenario, FromTheInstallationFolderAFailureReachesTheCallerAndTheUninstal
     DeleteFileW(inside.c_str());
 }
 
+// Help ends with 0 as a successful uninstall does; the uninstaller goes back where the record
+// points all the same, and the copy leaves nothing behind.
+TEST_F(Scenario, FromTheInstallationFolderHelpReachesTheCallerAndTheUninstallerStays)
+{
+    Installation.Seed(TScope::PerUser);
+    const std::wstring inside = UninstallerInside(TInstallation::InstallFolder(TScope::PerUser));
+    const std::vector<std::wstring> temp = FolderEntries(TempFolder());
+
+    const TRun run = RunFromCmd(L"\"\"" + inside + L"\" -help\"");
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_EQ(run.Lines, Help);
+    EXPECT_TRUE(Exists(inside)) << "the uninstaller is back in the installation folder";
+    EXPECT_TRUE(TInstallation::Intact(TScope::PerUser));
+    EXPECT_TRUE(WaitFor(70, [&] { return NothingAddedTo(TempFolder(), temp); })) << "the copy stays";
+}
+
 // The temporary folder's name holds characters cmd would interpret (legal in user names): nothing of
 // the copy stays there all the same.
 TEST_F(Scenario, FromTheInstallationFolderACopyInATemporaryFolderOfAnyNameRemovesItself)
