@@ -10,6 +10,7 @@
 #include "Cl.Registry.h"
 #include "Cl.SysUtils.h"
 #include "Lumo.Dialogs.h"
+#include "Lumo.ThemeManager.h"
 #include "Tarn.Console.h"
 #include "Tarn.Files.h"
 #include "Tarn.GDI.h"
@@ -218,12 +219,16 @@ void RelocateToTemp()
     Cl::Files::TFile::Copy(executable, target);
     const std::wstring parameters = L"-auto-delete " + Tarn::Console::GetAllParameters();
 
-    // A running image can be renamed, but only within its volume: from an installation folder on
-    // another volume than the temporary folder it cannot leave, and waiting here would keep the
-    // folder from being removed. The copy then goes on alone, once this process has ended, and its
-    // caller learns nothing of the outcome.
+    // A running image can be renamed, but only within its volume and where the user may write:
+    // from an installation folder on another volume than the temporary folder, or from a machine-wide
+    // one without administrator rights, it cannot leave, and waiting here would keep the folder from
+    // being removed. The copy then goes on alone, once this process has ended, and its caller learns
+    // nothing of the outcome. Only a copy that restarts elevated before any step (a machine-wide
+    // installation in a process without administrator rights) is waited for all the same: it ends
+    // with 3 at once, which its caller is to get.
     const std::wstring moved = copyFolder + L"\\" + FirstUninstallerName;
-    if (!MoveFileExW(executable.c_str(), moved.c_str(), 0)) {
+    const bool imageMoved = MoveFileExW(executable.c_str(), moved.c_str(), 0) != FALSE;
+    if (!imageMoved && (AppInfo.UserInstall || IsAdmin)) {
         Tarn::Console::ExecuteProgram(target, true, parameters, false, copyFolder);
         Tarn::Console::Pause(RelaunchPause);
         Tarn::Console::EndProcess(0);
@@ -234,9 +239,10 @@ void RelocateToTemp()
     SetEnvironmentVariableW(WaitingParentVariable, std::to_wstring(GetCurrentProcessId()).c_str());
     const std::optional<DWORD> exitCode = Tarn::Console::ProcessSeam().RunAndWait({target, parameters, copyFolder});
     SetEnvironmentVariableW(WaitingParentVariable, nullptr);
-    // The uninstaller stays where the record and the user find it unless the uninstall succeeded;
-    // the copy's self-deletion waits for this process, so the image is free to go back.
-    if (exitCode != 0u)
+    // The uninstaller stays where the record and the user find it unless the uninstall succeeded
+    // and took the record (the help, say, ends with 0 too); the copy's self-deletion waits for this
+    // process, so the image is free to go back.
+    if (imageMoved && (exitCode != 0u || UninstallRecordExists()))
         MoveFileExW(moved.c_str(), executable.c_str(), 0);
     if (!exitCode)
         throw Cl::SysUtils::EInOutError(L"The uninstaller cannot start its copy \"" + target + L"\".");
@@ -256,6 +262,11 @@ void ProcessParameters()
             sysconsole::Disconnect();
         } else {
             ShowMessageDialog(L"Help", HelpText);
+        }
+        // A copy in a folder the program made for it leaves nothing there, whatever it was asked.
+        if (!TempCopyFolderOf(Tarn::Console::ProcessSeam().ExecutablePath()).empty()) {
+            AutoDelete = true;
+            StartSelfDeletion();
         }
         Tarn::Console::EndProcess(0);
     }
@@ -456,6 +467,13 @@ void UninstallStep(int Step)
     }
 }
 
+bool UninstallRecordExists()
+{
+    Cl::Registry::TRegistry registry(KEY_READ | KEY_WOW64_64KEY);
+    registry.SetRootKey(Tarn::Registry::TWinRegistry::StringToHive(AppInfo.RegistryHIVE, HKEY_CURRENT_USER));
+    return registry.KeyExists(AppInfo.RegistryRecord);
+}
+
 void DeleteUninstallRecord()
 {
     Cl::Registry::TRegistry registry(KEY_ALL_ACCESS | KEY_WOW64_64KEY);
@@ -502,6 +520,12 @@ UINT HaltExitCode()
 {
     StartSelfDeletion();
     return UninstallSuccess ? 0 : 1;
+}
+
+void HaltWithHaltExitCode()
+{
+    // The error dialog's Halt ends the process at once: successful only after a whole uninstall.
+    Lumo::ThemeManager::HaltExitCode = [] { return HaltExitCode(); };
 }
 
 // ---- blocking process ---------------------------------------------------------------------------

@@ -104,8 +104,10 @@ void LoadAppInfo();
 // copies the executable into a new folder of its own there, moves its own image beside the copy (out
 // of the installation folder, which the copy then removes), starts the copy (working in that folder)
 // with auto-delete, the standard handles and the console, waits for it and ends the process with the
-// copy's exit code; an uninstall that did not succeed gets the image back where it was. Where the
-// image cannot be moved, it only starts the copy and ends (0). Otherwise returns without effect.
+// copy's exit code; anything but a successful uninstall (one that took the record) gets the image
+// back where it was. Where the image cannot be moved, it only starts the copy and ends (0), unless
+// the copy is one that restarts elevated before any step, which it waits for all the same.
+// Otherwise returns without effect.
 void RelocateToTemp();
 // Acts on the switches; returns only when the window is to be created.
 void ProcessParameters();
@@ -122,6 +124,8 @@ void ConsoleLog(const std::wstring& Text);
 // A failing step sets UninstallError and returns normally.
 void UninstallStep(int Step);
 void DeleteUninstallRecord();
+// The uninstall record AppInfo names is there.
+bool UninstallRecordExists();
 // The work of the steps by number, run by UninstallStep inside its error handling. Tests put work
 // that fails in its place; an empty one puts the real steps back. Returns the one it replaces.
 using TStepWork = std::function<void(int Step)>;
@@ -137,6 +141,9 @@ void StartSelfDeletion();
 // The exit code of a halt from the error dialog: 0 only after a successful uninstall. Starts the
 // self-deletion, as the finishing routine would have.
 UINT HaltExitCode();
+// Makes the error dialog's Halt end the process with HaltExitCode; start-up does it once, before
+// anything can fail.
+void HaltWithHaltExitCode();
 
 // The command of the self-deletion: cmd's parameters and the folder it runs in.
 struct TSelfDeletion {

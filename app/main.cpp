@@ -6,7 +6,6 @@
 #include "Cl.Handles.h"
 #include "Cl.SysUtils.h"
 #include "Lumo.Startup.h"
-#include "Lumo.ThemeManager.h"
 #include "Tarn.Console.h"
 #include "Tarn.GDI.h"
 #include "Tarn.WindowsRT.AppRegistration.h"
@@ -52,8 +51,7 @@ class TUnits {
 public:
     TUnits()
     {
-        // The error dialog's Halt ends the process at once: successful only after a whole uninstall.
-        Lumo::ThemeManager::HaltExitCode = [] { return App::HaltExitCode(); };
+        App::HaltWithHaltExitCode();
         Tarn::WindowsRT::AppRegistration::InitializeAppRegistration();
     }
     TUnits(const TUnits&) = delete;

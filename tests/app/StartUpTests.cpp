@@ -102,6 +102,25 @@ TEST_F(StartUp, HelpOutsideAConsoleShowsTheTextInADialog)
     EXPECT_TRUE(seam.Lines.empty());
 }
 
+// Help ends the process before the switches are read; a temporary copy in a folder of its own removes
+// itself all the same, and only such a copy.
+TEST_F(StartUp, HelpFromATemporaryCopyLeavesNothingBehind)
+{
+    const std::wstring folder = L"C:\\users\\me\\Temp\\uninstaller_temp.00112233445566778899aabbccddeeff";
+    for (const std::wstring& executable :
+         {folder + L"\\uninstaller_temp.exe", std::wstring(L"C:\\Tools\\uninstaller.exe")}) {
+        SetUp();
+        TProcessSeamRecorder seam(Cmd, {L"-auto-delete", L"-help"}, true, executable);
+        EXPECT_EQ(ExitOf(ProcessParameters), 0u);
+        EXPECT_EQ(seam.Lines.size(), 11u);
+        const bool copy = executable.find(L"uninstaller_temp.0011") != std::wstring::npos;
+        ASSERT_EQ(seam.Detached.size(), copy ? 1u : 0u) << Utf8FromWide(executable);
+        if (copy) {
+            EXPECT_EQ(seam.Detached[0].Directory, L"C:\\users\\me\\Temp\\");
+        }
+    }
+}
+
 TEST_F(StartUp, OnlyASingleDashOrSlashAndTheNameAskForHelp)
 {
     for (const wchar_t* param : {L"/HELP", L"-Help", L"-help", L"/help"}) {
@@ -296,14 +315,23 @@ TEST_F(StartUp, RelocatesIntoANewFolderOfItsOwnInTheTemporaryFolder)
     std::wstring installPath = install.Path();
     CharUpperBuffW(installPath.data(), static_cast<DWORD>(installPath.size()));
     AppInfo.InstallPath = installPath;
+    // A record of this process's own, which no test beside this one touches.
+    AppInfo.RegistryRecord += L" " + std::to_wstring(GetCurrentProcessId());
     const struct {
         std::optional<DWORD> copyExit; // none: the copy cannot be started
+        bool recordLeft;               // the uninstall record is still there when the copy has ended
         std::optional<UINT> exit;      // none: start-up reports an error
         bool imageBack;
-    } cases[] = {{0, 0u, false}, {1, 1u, true}, {3, 3u, true}, {std::nullopt, std::nullopt, true}};
+    } cases[] = {
+        {0, false, 0u, false}, {0, true, 0u, true}, // the help, say
+        {1, false, 1u, true},  {3, true, 3u, true}, {std::nullopt, true, std::nullopt, true},
+    };
     std::vector<std::wstring> folders;
     for (const auto& c : cases) {
         Scratch::WriteFile(executable, "the uninstaller itself");
+        Scratch::TKey record(HKEY_CURRENT_USER, AppInfo.RegistryRecord);
+        if (c.recordLeft)
+            record.Create();
         {
             TProcessSeamRecorder detach(L"", {});
             if (sysconsole::Connected())
@@ -353,20 +381,41 @@ TEST_F(StartUp, RelocatesIntoANewFolderOfItsOwnInTheTemporaryFolder)
 }
 
 // Where the image cannot be moved (an installation folder on another volume than the temporary
-// folder; here a handle that shares no deletion), the copy goes on alone, as it did before.
-TEST_F(StartUp, AnImageThatCannotMoveStartsTheCopyAndEnds)
+// folder, or a machine-wide one without administrator rights; here a handle that shares no
+// deletion), the copy goes on alone, as it did before; only a copy that restarts elevated before
+// any step is waited for, and its 3 reaches the caller.
+TEST_F(StartUp, AnImageThatCannotMoveStartsTheCopyAndEndsUnlessTheCopyRestartsElevated)
 {
     Scratch::TFolder install(L"Quills Ondaline relocation pinned");
     const std::wstring executable = install.Path() + L"\\uninstaller.exe";
     Scratch::WriteFile(executable, "the uninstaller itself");
     const TTempScope temp;
-    AppInfo.InstallPath = install.Path();
     const HANDLE pin =
         CreateFileW(executable.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(pin, INVALID_HANDLE_VALUE);
-    {
-        TProcessSeamRecorder seam(Cmd, {L"-silent"}, true, executable);
-        EXPECT_EQ(ExitOf(RelocateToTemp), 0u);
+    const struct {
+        bool userInstall;
+        bool admin;
+        bool waits;
+    } cases[] = {{true, false, false}, {true, true, false}, {false, true, false}, {false, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.userInstall ? "per-user" : "machine-wide") << ", "
+                                        << (c.admin ? "administrator" : "no administrator"));
+        SetUp();
+        AppInfo.InstallPath = install.Path();
+        AppInfo.UserInstall = c.userInstall;
+        IsAdmin = c.admin;
+        TProcessSeamRecorder seam(Cmd, {L"-silent"}, c.admin, executable);
+        seam.RunExitCode = 3;
+        EXPECT_EQ(ExitOf(RelocateToTemp), c.waits ? 3u : 0u);
+        if (c.waits) {
+            EXPECT_TRUE(seam.Launches.empty());
+            ASSERT_EQ(seam.Runs.size(), 1u);
+            EXPECT_EQ(Cl::SysUtils::ExtractFileName(seam.Runs[0].FileName), L"uninstaller_temp.exe");
+            EXPECT_EQ(seam.Runs[0].Parameters, L"-auto-delete -silent");
+            EXPECT_TRUE(seam.Sleeps.empty());
+            continue;
+        }
         EXPECT_TRUE(seam.Runs.empty());
         ASSERT_EQ(seam.Launches.size(), 1u);
         EXPECT_EQ(Cl::SysUtils::ExtractFileName(seam.Launches[0].FileName), L"uninstaller_temp.exe");
@@ -377,7 +426,7 @@ TEST_F(StartUp, AnImageThatCannotMoveStartsTheCopyAndEnds)
         EXPECT_EQ(seam.Sleeps, std::vector<DWORD>{500});
     }
     CloseHandle(pin);
-    EXPECT_TRUE(Scratch::Exists(executable));
+    EXPECT_TRUE(Scratch::Exists(executable)) << "the image never left";
 }
 
 // The relocated copy answers the caller of the uninstaller that waits for it, and only of that one.

@@ -4,8 +4,10 @@
 #include "WizardHost.h"
 
 #include "Cl.ExtCtrls.h"
+#include "InputScript.h"
 #include "Lumo.Animation.Component.h"
 #include "Lumo.Checkbox.h"
+#include "Lumo.Dialogs.h"
 #include "Lumo.Layouts.h"
 #include "Lumo.Lists.h"
 #include "Lumo.Progress.h"
@@ -15,8 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace WizardHost;
@@ -487,3 +493,152 @@ TEST_F(WizardFlow, EnterPressesNextUnlessTheFocusIsOnAnotherButton)
     EXPECT_EQ(App::ExitCode, 0);
     EXPECT_TRUE(Installation.AllGone());
 }
+
+// ---- "Halt" in the error dialog ------------------------------------------------------------------
+
+namespace {
+
+// The framework dialog of this thread on the screen now: the error dialog or its confirmation.
+Lumo::Dialogs::FXDialogComponentForm* ShownDialog()
+{
+    for (int i = Cl::Forms::Screen->FormCount() - 1; i >= 0; --i)
+        if (auto* form = dynamic_cast<Lumo::Dialogs::FXDialogComponentForm*>(Cl::Forms::Screen->Forms(i)))
+            if (form->Visible() && form->HandleAllocated() && IsWindowVisible(form->Handle()))
+                return form;
+    return nullptr;
+}
+
+Lumo::Button::FXButton* ButtonNamed(Lumo::Dialogs::FXDialogComponentForm* Form, const std::wstring& Text)
+{
+    for (int i = 0; i < Form->ComponentCount(); ++i)
+        if (auto* button = dynamic_cast<Lumo::Button::FXButton*>(Form->Components(i)))
+            if (button->Text() == Text)
+                return button;
+    return nullptr;
+}
+
+// Raises an error from a class-library timer handler once, as a fault in an event handler would:
+// the loop hands it to the framework's error dialog.
+class TFailingTimer {
+public:
+    TFailingTimer()
+    {
+        FTimer.SetInterval(50);
+        FTimer.SetOnTimer([this](Cl::Classes::TObject*) {
+            FTimer.SetEnabled(false);
+            throw Cl::SysUtils::Exception(L"An error nobody handled");
+        });
+        FTimer.SetEnabled(true);
+    }
+
+private:
+    Cl::ExtCtrls::TTimer FTimer{nullptr};
+};
+
+constexpr const wchar_t* HaltWhenVariable = L"WIZARD_HALT_WHEN";
+constexpr const char* HaltMarker = "[ CHILD    ] confirming Halt";
+
+} // namespace
+
+// The child's part of the test below, in a process of its own, which the halt ends: the window
+// shows Welcome (before any uninstall) or Success (after a whole one), an error reaches the message
+// loop, and the error dialog's "Halt" is pressed and confirmed. Coming back at all is a failure.
+TEST(WizardHaltChild, DISABLED_HaltsFromTheErrorDialog)
+{
+    const std::wstring when = Scratch::Environment(HaltWhenVariable);
+    if (when.empty())
+        GTEST_SKIP() << "run by HaltInTheErrorDialogEndsWithOneUnlessTheUninstallSucceeded";
+    const bool after = when == L"after";
+    // As start-up wires it.
+    App::HaltWithHaltExitCode();
+    ResetProcessState();
+    TFramework framework;
+    auto installation = std::make_unique<TScratchInstallation>();
+    installation->FillAppInfo();
+    App::StartPage = after ? Pages::Uninstall : Pages::Welcome;
+    TWizard wizard;
+    if (!wizard.Held())
+        std::exit(8);
+    wizard.Show();
+    if (!wizard.WaitForPage(after ? Pages::Success : Pages::Welcome, 30000) || App::UninstallSuccess != after)
+        std::exit(8);
+
+    Lumo::Dialogs::FXDialogComponentForm* form = nullptr;
+    InputScript::TInputScript script({[&] {
+                                          form = ShownDialog();
+                                          return form && ButtonNamed(form, L"Halt");
+                                      },
+                                      InputScript::Step([&] { ButtonNamed(form, L"Halt")->Click(); }),
+                                      [&] {
+                                          form = ShownDialog();
+                                          return form && ButtonNamed(form, L"Yes");
+                                      },
+                                      InputScript::Step([&] {
+                                          // Nothing of the scratch installation may outlive the halt.
+                                          installation.reset();
+                                          std::printf("%s\n", HaltMarker);
+                                          std::fflush(stdout);
+                                          ButtonNamed(form, L"Yes")->Click();
+                                      })});
+    TFailingTimer failing;
+    wizard.PumpUntil([&] { return script.Done() && !ShownDialog(); }, 30000);
+    std::exit(9);
+}
+
+// Whether the uninstall had succeeded when the error came, and the exit code a halt then gives.
+class WizardHalt : public testing::TestWithParam<std::pair<const wchar_t*, DWORD>> {};
+
+TEST_P(WizardHalt, HaltInTheErrorDialogEndsWithOneUnlessTheUninstallSucceeded)
+{
+    wchar_t self[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
+    const Scratch::TFolder scratch(L"Quills Ondaline halt");
+    const auto& [when, exitCode] = GetParam();
+    {
+        const std::wstring output = scratch.Path() + L"\\" + when + L".txt";
+        SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+        Cl::Handles::TFileHandle file(CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file.Valid());
+        std::wstring command =
+            L"\"" + std::wstring(self) + L"\" --gtest_also_run_disabled_tests --gtest_filter=WizardHaltChild.*";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = file.Get();
+        startup.hStdError = file.Get();
+        PROCESS_INFORMATION info{};
+        SetEnvironmentVariableW(HaltWhenVariable, when);
+        const BOOL started =
+            CreateProcessW(self, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
+        SetEnvironmentVariableW(HaltWhenVariable, nullptr);
+        ASSERT_TRUE(started);
+        file.Reset();
+        const Cl::Handles::TKernelHandle process(info.hProcess), thread(info.hThread);
+        // The child waits for the screen like every window test, up to four minutes.
+        const bool ended = WaitForSingleObject(process.Get(), 300000) == WAIT_OBJECT_0;
+        if (!ended)
+            TerminateProcess(process.Get(), 255);
+        ASSERT_TRUE(ended) << "the child still shows its dialog";
+        DWORD code = 255;
+        GetExitCodeProcess(process.Get(), &code);
+        std::string printed;
+        {
+            Cl::Handles::TFileHandle read(
+                CreateFileW(output.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(read.Valid());
+            printed.resize(65536);
+            DWORD length = 0;
+            ReadFile(read.Get(), printed.data(), static_cast<DWORD>(printed.size()), &length, nullptr);
+            printed.resize(length);
+        }
+        EXPECT_EQ(code, exitCode) << printed;
+        EXPECT_NE(printed.find(HaltMarker), std::string::npos) << "the halt was confirmed:\n" << printed;
+        EXPECT_EQ(printed.find("[       OK ]"), std::string::npos) << "the test body came back:\n" << printed;
+        EXPECT_EQ(printed.find("[  FAILED  ]"), std::string::npos) << printed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Uninstall, WizardHalt,
+                         testing::Values(std::pair{L"before", DWORD{1}}, std::pair{L"after", DWORD{0}}),
+                         [](const auto& info) { return info.param.second == 1 ? "Before" : "AfterSuccess"; });

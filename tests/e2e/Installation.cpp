@@ -294,6 +294,35 @@ void TInstallation::Clean()
         RemoveTree(folder);
 }
 
+std::vector<std::wstring> FolderEntries(const std::wstring& Folder)
+{
+    std::wstring pattern = Folder;
+    if (pattern.empty() || pattern.back() != L'\\')
+        pattern += L'\\';
+    pattern += L'*';
+    std::vector<std::wstring> entries;
+    WIN32_FIND_DATAW data;
+    Cl::Handles::TFindHandle find(FindFirstFileW(pattern.c_str(), &data));
+    if (!find)
+        return entries;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..")
+            entries.push_back(name);
+    } while (FindNextFileW(find.Get(), &data));
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+bool NothingAddedTo(const std::wstring& Folder, const std::vector<std::wstring>& Before)
+{
+    for (const std::wstring& entry : FolderEntries(Folder)) {
+        if (!std::binary_search(Before.begin(), Before.end(), entry))
+            return false;
+    }
+    return true;
+}
+
 std::vector<std::wstring> TempCopyFolders()
 {
     static const std::wstring prefix = L"uninstaller_temp.";

@@ -65,6 +65,10 @@ TPlaces Places();
 
 // The folders of their own that temporary copies of the uninstaller run from, in %TEMP%.
 std::vector<std::wstring> TempCopyFolders();
+// The names of everything directly in Folder (with or without a trailing backslash), sorted.
+std::vector<std::wstring> FolderEntries(const std::wstring& Folder);
+// Nothing is in Folder that is not among Before (entries FolderEntries gave earlier).
+bool NothingAddedTo(const std::wstring& Folder, const std::vector<std::wstring>& Before);
 
 enum class TScope { PerUser, MachineWide };
 

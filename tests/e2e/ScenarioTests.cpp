@@ -203,6 +203,7 @@ TEST_F(Scenario, FromTheInstallationFolderTheCallerGetsTheWholeUninstall)
 {
     Installation.Seed(TScope::PerUser);
     const std::wstring inside = UninstallerInside(TInstallation::InstallFolder(TScope::PerUser));
+    const std::vector<std::wstring> temp = FolderEntries(TempFolder());
 
     const TRun run = RunFromCmd(L"\"\"" + inside + L"\" -silent\"");
     ASSERT_TRUE(run.Finished);
@@ -211,8 +212,9 @@ TEST_F(Scenario, FromTheInstallationFolderTheCallerGetsTheWholeUninstall)
     EXPECT_TRUE(TInstallation::Removed(TScope::PerUser))
         << "gone, the first uninstaller's folder included, when the caller goes on; left:"
         << TInstallation::Leftovers(TScope::PerUser);
-    EXPECT_TRUE(WaitFor(70, [] { return TempCopyFolders().empty(); }))
+    EXPECT_TRUE(WaitFor(70, [&] { return NothingAddedTo(TempFolder(), temp); }))
         << "the copy deletes itself, the first uninstaller's image and their folder";
+    EXPECT_TRUE(TempCopyFolders().empty());
     EXPECT_FALSE(Exists(Where.OldTempCopy));
 }
 
@@ -220,8 +222,9 @@ TEST_F(Scenario, FromTheInstallationFolderRedirectedTheLinesGoIntoTheFile)
 {
     Installation.Seed(TScope::PerUser);
     const std::wstring inside = UninstallerInside(TInstallation::InstallFolder(TScope::PerUser));
-    const std::wstring output = TempFolder() + L"Quills Ondaline out.txt";
+    const std::wstring output = KnownFolder(FOLDERID_Profile) + L"\\Quills Ondaline out.txt";
     DeleteFileW(output.c_str());
+    const std::vector<std::wstring> temp = FolderEntries(TempFolder());
 
     const TRun run = RunFromCmd(L"\"\"" + inside + L"\" -silent > \"" + output + L"\"\"");
     ASSERT_TRUE(run.Finished);
@@ -229,7 +232,7 @@ TEST_F(Scenario, FromTheInstallationFolderRedirectedTheLinesGoIntoTheFile)
     EXPECT_TRUE(run.Lines.empty()) << "everything went into the file";
     EXPECT_EQ(ReadLines(output), Succeeded);
     EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
-    EXPECT_TRUE(WaitFor(70, [] { return TempCopyFolders().empty(); }));
+    EXPECT_TRUE(WaitFor(70, [&] { return NothingAddedTo(TempFolder(), temp); }));
     DeleteFileW(output.c_str());
 }
 
@@ -242,6 +245,8 @@ TEST_F(Scenario, FromTheInstallationFolderAFailureReachesTheCallerAndTheUninstal
     const std::wstring inside = UninstallerInside(profile + L"\\");
     const std::wstring letter = profile + L"\\notes.txt";
     WriteFile(letter, "the user's own");
+    const std::vector<std::wstring> profileBefore = FolderEntries(profile);
+    const std::vector<std::wstring> temp = FolderEntries(TempFolder());
 
     const TRun run = RunFromCmd(L"\"\"" + inside + L"\" -silent\"");
     ASSERT_TRUE(run.Finished);
@@ -249,10 +254,28 @@ TEST_F(Scenario, FromTheInstallationFolderAFailureReachesTheCallerAndTheUninstal
     EXPECT_EQ(run.Lines, Failed);
     EXPECT_TRUE(Exists(letter));
     EXPECT_TRUE(Exists(profile + L"\\AppData\\Roaming")) << "the profile is intact";
+    EXPECT_EQ(FolderEntries(profile), profileBefore) << "the profile is intact";
     EXPECT_TRUE(Exists(inside)) << "a failed uninstall leaves the uninstaller where it was";
-    EXPECT_TRUE(WaitFor(70, [] { return TempCopyFolders().empty(); })) << "nothing of the copy stays";
+    EXPECT_TRUE(WaitFor(70, [&] { return NothingAddedTo(TempFolder(), temp); })) << "nothing of the copy stays";
     DeleteFileW(letter.c_str());
     DeleteFileW(inside.c_str());
+}
+
+// Help ends with 0 as a successful uninstall does; the uninstaller goes back where the record
+// points all the same, and the copy leaves nothing behind.
+TEST_F(Scenario, FromTheInstallationFolderHelpReachesTheCallerAndTheUninstallerStays)
+{
+    Installation.Seed(TScope::PerUser);
+    const std::wstring inside = UninstallerInside(TInstallation::InstallFolder(TScope::PerUser));
+    const std::vector<std::wstring> temp = FolderEntries(TempFolder());
+
+    const TRun run = RunFromCmd(L"\"\"" + inside + L"\" -help\"");
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0u);
+    EXPECT_EQ(run.Lines, Help);
+    EXPECT_TRUE(Exists(inside)) << "the uninstaller is back in the installation folder";
+    EXPECT_TRUE(TInstallation::Intact(TScope::PerUser));
+    EXPECT_TRUE(WaitFor(70, [&] { return NothingAddedTo(TempFolder(), temp); })) << "the copy stays";
 }
 
 // The temporary folder's name holds characters cmd would interpret (legal in user names): nothing of

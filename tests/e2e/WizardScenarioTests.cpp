@@ -725,21 +725,25 @@ TEST_P(WizardScreenshots, EveryPage)
 INSTANTIATE_TEST_SUITE_P(Theme, WizardScreenshots, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Dark" : "Light"; });
 
-// Started from the installation folder (as a tool that waits for a double-click uninstall starts
-// it), the uninstaller waits for its copy's window and ends with the window's exit code.
+// Started from the installation folder by "cmd /c" (as a batch file or a tool that waits for a
+// double-click uninstall starts it), the uninstaller waits for its copy's window, and the caller
+// gets the window's exit code once the uninstall is over.
 TEST_F(WizardScenario, FromTheInstallationFolderTheCallerGetsTheWindowsExitCode)
 {
     Installation.Seed(TScope::PerUser);
     const std::wstring inside = TInstallation::InstallFolder(TScope::PerUser) + L"uninstaller.exe";
     ASSERT_TRUE(CopyFileW(UninstallerPath().c_str(), inside.c_str(), FALSE));
-    TWizard wizard(L"", inside);
+    const std::vector<std::wstring> temp = FolderEntries(TempFolder());
+    TWizard wizard(L"", inside, TStart::ThroughCmd);
     Open(wizard, TPage::Welcome);
     ASSERT_TRUE(wizard.PressNextUntil(TPage::Uninstall)) << Shot(wizard, "no-uninstall-page");
     const TUninstallRun run = WatchUninstall(wizard);
     ASSERT_EQ(run.After, TPage::Success) << Shot(wizard, "after-uninstall");
-    EXPECT_TRUE(TInstallation::Removed(TScope::PerUser)) << "left:" << TInstallation::Leftovers(TScope::PerUser);
+    EXPECT_TRUE(wizard.Running()) << "the caller still waits";
+    EXPECT_TRUE(TInstallation::Removed(TScope::PerUser))
+        << "the folder goes while the first uninstaller waits; left:" << TInstallation::Leftovers(TScope::PerUser);
     EXPECT_EQ(PressClose(wizard), Exited(0));
-    EXPECT_TRUE(WaitFor(70, [] { return TempCopyFolders().empty(); }));
+    EXPECT_TRUE(WaitFor(70, [&] { return NothingAddedTo(TempFolder(), temp); }));
 }
 
 TEST_F(WizardScenario, StartWithAutoCloseAndKeepAppDataKeepsTheDataFolder)

@@ -147,13 +147,20 @@ POINT TWizardLayout::GroundSpot() const
 
 // ---- TWizard ---------------------------------------------------------------------------------------
 
-TWizard::TWizard(const std::wstring& Switches, const std::wstring& Program)
+TWizard::TWizard(const std::wstring& Switches, const std::wstring& Program, TStart Start)
     // The desktop's accent as the framework brightens it for its controls, read from the same
     // registry the uninstaller reads when it starts.
     : FAccent(Lumo::Utilities::GetSystemAccentColor(true))
 {
-    const std::wstring program = Program.empty() ? UninstallerPath() : Program;
-    std::wstring command = L"\"" + program + L"\"" + (Switches.empty() ? L"" : L" " + Switches);
+    const std::wstring uninstaller = Program.empty() ? UninstallerPath() : Program;
+    std::wstring command = L"\"" + uninstaller + L"\"" + (Switches.empty() ? L"" : L" " + Switches);
+    std::wstring program = uninstaller;
+    if (Start == TStart::ThroughCmd) {
+        wchar_t system[MAX_PATH + 1] = {};
+        program = std::wstring(system, GetSystemDirectoryW(system, MAX_PATH + 1)) + L"\\cmd.exe";
+        // cmd /c takes off the outer quotation marks and runs the rest as the user typed it.
+        command = L"\"" + program + L"\" /c \"" + command + L"\"";
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
@@ -167,8 +174,16 @@ TWizard::TWizard(const std::wstring& Switches, const std::wstring& Program)
 
 TWizard::~TWizard()
 {
-    if (Running())
-        TerminateProcess(FProcess.Get(), 255);
+    if (!Running())
+        return;
+    // The window may be a process below the one started (a copy, or the uninstaller below cmd).
+    DWORD owner = 0;
+    if (FWindow && GetWindowThreadProcessId(FWindow, &owner) && owner != FId) {
+        const Cl::Handles::TKernelHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, owner));
+        if (process)
+            TerminateProcess(process.Get(), 255);
+    }
+    TerminateProcess(FProcess.Get(), 255);
 }
 
 bool TWizard::Running() const
@@ -178,14 +193,21 @@ bool TWizard::Running() const
 
 HWND TWizard::FindWindow() const
 {
-    // Started from the installation folder, the uninstaller waits for its copy, whose window it is.
+    // Started from the installation folder, the uninstaller waits for its copy, whose window it is;
+    // started through cmd, the uninstaller is cmd's child. The window is one of any process below
+    // the one started.
     struct TSearch {
         std::vector<DWORD> Processes;
         HWND Found;
     } search{{FId}, nullptr};
-    for (const Tarn::Windows::TProcess& process : Tarn::Windows::GetProcessList()) {
-        if (static_cast<DWORD>(process.ParentPID) == FId)
-            search.Processes.push_back(static_cast<DWORD>(process.PID));
+    const Tarn::Windows::TProcessList processes = Tarn::Windows::GetProcessList();
+    for (size_t known = 0; known < search.Processes.size(); ++known) {
+        for (const Tarn::Windows::TProcess& process : processes) {
+            const auto id = static_cast<DWORD>(process.PID);
+            if (static_cast<DWORD>(process.ParentPID) == search.Processes[known] && id != 0 &&
+                std::find(search.Processes.begin(), search.Processes.end(), id) == search.Processes.end())
+                search.Processes.push_back(id);
+        }
     }
     EnumWindows(
         [](HWND window, LPARAM context) -> BOOL {

@@ -88,16 +88,23 @@ struct TWizardView {
 // How long a page takes to slide in.
 inline constexpr DWORD SlideMs = 500;
 
-// The uninstaller started by this process: no shell, so no console (the way Explorer starts it).
+// How the uninstaller is started: by this process, with no shell and so no console (the way
+// Explorer starts it), or as "cmd /c" runs it from a batch file or a deployment tool, which waits
+// for it and ends with its exit code.
+enum class TStart { Direct, ThroughCmd };
+
+// The uninstaller (Program, by default the build's), started by this process with Switches.
 class TWizard {
 public:
-    explicit TWizard(const std::wstring& Switches = {}, const std::wstring& Program = {});
+    explicit TWizard(const std::wstring& Switches = {}, const std::wstring& Program = {},
+                     TStart Start = TStart::Direct);
     TWizard(const TWizard&) = delete;
     TWizard& operator=(const TWizard&) = delete;
     // A scenario that fails half-way leaves no window behind.
     ~TWizard();
 
     bool Started() const { return FProcess.Valid(); }
+    // The process started: the uninstaller, or the cmd that runs it.
     DWORD ProcessId() const { return FId; }
     bool Running() const;
     // Its window, once it is on the screen; nullptr when none came in time or the process ended.
@@ -128,7 +135,8 @@ public:
     bool Foreground() const;
     bool PressKey(WORD Key, std::initializer_list<WORD> Modifiers = {}) const;
 
-    // The exit code once the process has ended; none on time-out.
+    // The exit code once the process started has ended (through cmd: cmd's, which is the
+    // uninstaller's); none on time-out.
     std::optional<DWORD> WaitForExit(DWORD TimeoutMs = 30000) const;
 
     // The height of the window's own title bar: the rows its hit test calls the caption.
