@@ -417,7 +417,7 @@ TEST_F(WizardFlow, KeepAppDataIsHonouredWhicheverPageComesFirst)
             WaitForSingleObject(application.Get(), 5000);
             ClickUntil(Window()->NextButton(), [&] { return App::CurrentPage != Pages::Processes; });
         }
-        ASSERT_TRUE(Wizard->PumpUntil([&] { return App::Closing; }, 20000));
+        ASSERT_TRUE(MessagePump::ServeUntil([&] { return App::Closing; }, 20000));
         EXPECT_EQ(App::ExitCode, 0);
         EXPECT_FALSE(App::AppInfo.RemoveProgramData);
         EXPECT_TRUE(Scratch::Exists(Installation.Data + L"\\settings\\user.json"));
@@ -443,7 +443,7 @@ TEST_F(WizardFlow, AStepThrowingAStandardErrorShowsTheErrorPageAndEndsWithOne)
     EXPECT_TRUE(App::UninstallError);
     EXPECT_FALSE(App::UninstallSuccess);
     ClickOn(Window()->NextButton());
-    ASSERT_TRUE(Wizard->PumpUntil([&] { return !Window()->Visible(); }));
+    ASSERT_TRUE(MessagePump::ServeUntil([&] { return !Window()->Visible(); }));
     EXPECT_EQ(App::ExitCode, 1);
 }
 
@@ -459,9 +459,9 @@ TEST_F(WizardFlow, EnterPressesNextUnlessTheFocusIsOnAnotherButton)
         for (int attempt = 0; attempt < 3 && !Answered(); ++attempt) {
             SyntheticInput::BringToForeground(Window()->Handle());
             Window()->SetActiveControl(Control);
-            Wizard->Serve(100);
+            MessagePump::ServeFor(100);
             SyntheticInput::PressKey(VK_RETURN);
-            Wizard->PumpUntil(Answered, EachMs);
+            MessagePump::ServeUntil(Answered, EachMs);
         }
         return Answered();
     };
@@ -581,7 +581,7 @@ TEST(WizardHaltChild, DISABLED_HaltsFromTheErrorDialog)
                                           ButtonNamed(form, L"Yes")->Click();
                                       })});
     TFailingTimer failing;
-    wizard.PumpUntil([&] { return script.Done() && !ShownDialog(); }, 30000);
+    MessagePump::ServeUntil([&] { return script.Done() && !ShownDialog(); }, 30000);
     std::exit(9);
 }
 
