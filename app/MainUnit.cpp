@@ -10,6 +10,7 @@
 #include "Lumo.Animation.Component.h"
 #include "Lumo.Button.h"
 #include "Lumo.Checkbox.h"
+#include "Lumo.Controls.h"
 #include "Lumo.Layouts.h"
 #include "Lumo.Lists.h"
 #include "Lumo.Progress.h"
@@ -171,12 +172,18 @@ void TUninstaller::UninstallTickTimer(TObject*)
 
 void TUninstaller::PanelAnimateStart(TObject*)
 {
+    // The button's disabled look is one change: drawn once, not once per notification of it. The
+    // slide's first step waits for this handler.
+    Lumo::Controls::FXDrawingPutOff drawOnce;
     Navigation_Next->SetEnabled(false);
 }
 
 void TUninstaller::PanelAnimateFinish(TObject*)
 {
-    Navigation_Next->SetEnabled(true);
+    {
+        Lumo::Controls::FXDrawingPutOff drawOnce;
+        Navigation_Next->SetEnabled(true);
+    }
     auto* page = dynamic_cast<TWinControl*>(PanelAnimate->Component());
     if (page)
         page->SetAlign(TAlign::alClient);

@@ -69,6 +69,10 @@ struct TSlide {
     const char* Page = "";
     std::vector<TStepMark> Steps;
     double FinishedMs = 0; // when the animation reported itself stopped
+    // Before the first step: the call that starts the slide (the window's own work), and the window
+    // thread's work after it up to the first step (the start value's read, the start event).
+    double StartCallMs = 0;
+    double WorkBeforeFirstStepMs = 0;
     // Per step that moved the page (the first step writes the start value, and late steps of the
     // curve may repeat a value): the work that moved it, and the WM_PAINT dispatches after it.
     std::vector<double> MoveMs;
@@ -95,6 +99,7 @@ TSlide RunSlide(FXIntAnim& anim, const std::function<void()>& start)
     });
     origin = NowMs();
     start();
+    slide.StartCallMs = NowMs() - origin;
     double idleSince = 0;
     for (;;) {
         const double now = NowMs();
@@ -112,6 +117,8 @@ TSlide RunSlide(FXIntAnim& anim, const std::function<void()>& start)
             const double from = NowMs();
             work();
             const double took = NowMs() - from;
+            if (slide.Steps.empty())
+                slide.WorkBeforeFirstStepMs += took;
             if (PageLeft(anim) != leftBefore) {
                 slide.MoveMs.push_back(took);
                 slide.PaintMs.push_back(0);
@@ -153,7 +160,8 @@ void Report(const char* target, const std::vector<TSlide>& slides)
                 target, static_cast<int>(slides.size()));
     std::printf("%4s %-8s %9s %6s %11s %11s %11s %11s %12s %12s %12s\n", "run", "page", "steps", "moves", "Left",
                 "first step", "last step", "finished", "redraw mean", "median", "max");
-    std::vector<double> delivered, lastStep, span, redrawAll, moveAll, paintAll;
+    std::vector<double> delivered, lastStep, span, redrawAll, moveAll, paintAll, startCall, workBefore, firstStep,
+        interval;
     int total = 0;
     bool endsAtZero = true;
     for (size_t i = 0; i < slides.size(); ++i) {
@@ -173,6 +181,11 @@ void Report(const char* target, const std::vector<TSlide>& slides)
         delivered.push_back(static_cast<double>(s.Steps.size()));
         lastStep.push_back(s.Steps.back().AtMs);
         span.push_back(s.Steps.back().AtMs - s.Steps.front().AtMs);
+        startCall.push_back(s.StartCallMs);
+        workBefore.push_back(s.WorkBeforeFirstStepMs);
+        firstStep.push_back(s.Steps.front().AtMs);
+        for (size_t k = 1; k < s.Steps.size(); ++k)
+            interval.push_back((s.Steps[k].AtMs - s.Steps[k - 1].AtMs) / (s.Steps[k].Step - s.Steps[k - 1].Step));
         endsAtZero = endsAtZero && s.Steps.back().Left == 0;
         const double worst = redraw.empty() ? 0.0 : *std::max_element(redraw.begin(), redraw.end());
         std::printf("%4zu %-8s %4zu/%-4d %6zu %5d..%-5d %8.1f ms %8.1f ms %8.1f ms %9.2f ms %9.2f ms %9.2f ms%s\n",
@@ -187,6 +200,11 @@ void Report(const char* target, const std::vector<TSlide>& slides)
     std::printf("per move over all runs: move %.2f ms, paint %.2f ms (means); first to last step %.1f ms (median, "
                 "planned 490 ms); every slide ends at Left 0: %s\n",
                 Mean(moveAll), Mean(paintAll), Median(span), endsAtZero ? "yes" : "NO");
+    // Where the lateness of the last step comes from: the wait for the first step, and what every
+    // step adds to its 10 ms (the step's own value write, with the move, is not taken from its pause).
+    std::printf("before the first step (medians): %.1f ms, of which the call that starts the slide %.1f ms and the "
+                "window thread's work after it %.1f ms; between steps: %.2f ms on average against 10 ms planned\n",
+                Median(firstStep), Median(startCall), Median(workBefore), Mean(interval));
     std::printf("summary: page slide (%s), median of %zu: %.0f of %d steps delivered, last step at %.1f ms "
                 "against 500 ms (ratio %.2f)\n",
                 target, delivered.size(), Median(delivered), total, Median(lastStep), Median(lastStep) / PlannedMs);

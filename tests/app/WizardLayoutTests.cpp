@@ -12,13 +12,16 @@
 #include "Lumo.Lists.h"
 #include "Lumo.Progress.h"
 #include "Lumo.TextBox.h"
+#include "ScreenCapture.h"
 #include "ScreenDpi.h"
 #include "Tarn.Visual.Image.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace WizardHost;
 using Cl::Controls::TControl;
@@ -307,6 +310,78 @@ TEST_P(WizardLayout, TheFirstPageSlidesInToFillTheContainerWithItsPadding)
     EXPECT_EQ(Named(L"FXLayout1")->Width(), page->Width() - 2 * padding);
     for (const wchar_t* other : {L"Page_Uninstall", L"Page_Success", L"Page_Processes", L"Page_Error"})
         EXPECT_FALSE(Named(other)->Visible()) << testing::PrintToString(std::wstring(other));
+}
+
+// The pages' container as the screen shows it while the new page stands at NewLeft: the old page
+// where it rests, covered from NewLeft on by the new page's left part, both as they show at rest.
+ScreenCapture::TScreenImage SlideFrame(const ScreenCapture::TScreenImage& OldPage,
+                                       const ScreenCapture::TScreenImage& NewPage, int NewLeft)
+{
+    std::vector<std::uint32_t> pixels = OldPage.Pixels();
+    const int width = OldPage.Width();
+    for (int y = 0; y < OldPage.Height(); ++y)
+        for (int x = std::max(NewLeft, 0); x < width; ++x)
+            pixels[static_cast<size_t>(y * width + x)] = NewPage.Pixels()[static_cast<size_t>(y * width + x - NewLeft)];
+    return ScreenCapture::TScreenImage(width, OldPage.Height(), std::move(pixels));
+}
+
+// The slide repaints only what each step uncovers: held at steps early, half-way and late, the
+// screen shows exactly the page that stays with the new one over it from its Left on, every part of
+// each where it shows at rest, and nothing that the steps before left behind.
+TEST_P(WizardLayout, EachStepOfASlideShowsTheNewPageAtItsLeftOverTheOldOne)
+{
+    using ScreenCapture::TScreenImage;
+    ASSERT_TRUE(ScreenDpi::RunsAtTestDpi());
+    // Away from the window: a control under the pointer would show its hover look.
+    SetCursorPos(0, 0);
+    auto* container = Named<Cl::Controls::TWinControl>(L"Panels_Container");
+    auto* slide = Named<Lumo::Animation::Component::FXIntAnim>(L"PanelAnimate");
+    const auto atRest = [&](std::uint8_t page) {
+        Wizard->Window->ShowPage(page);
+        EXPECT_TRUE(Wizard->WaitForPage(page));
+        // What a full paint of the page in place shows, once it has reached the screen.
+        RedrawWindow(container->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        TScreenImage last;
+        return ScreenCapture::CaptureClientWhen(container->Handle(), [&](const TScreenImage& shot) {
+            const bool steady = shot == last;
+            last = shot;
+            return steady;
+        });
+    };
+    // Both pages at rest, then the slide between them once more, held on the way.
+    const TScreenImage welcome = atRest(Pages::Welcome);
+    const TScreenImage success = atRest(Pages::Success);
+    const TScreenImage welcomeAgain = atRest(Pages::Welcome);
+    ASSERT_EQ(welcomeAgain, welcome) << "the page does not show alike at rest twice";
+    const std::vector<int> holdFrom{2, 8, 20, 40};
+    size_t nextHold = 0;
+    slide->SetOnStep([&](Cl::Classes::TObject*, std::int32_t step, std::int32_t) {
+        // Steps may be skipped when the machine lags: it holds at the first step past the mark.
+        if (nextHold < holdFrom.size() && step >= holdFrom[nextHold])
+            slide->SetPaused(true);
+    });
+    Wizard->Window->ShowPage(Pages::Success);
+    auto* page = Wizard->Window->PageControl(Pages::Success);
+    for (; nextHold < holdFrom.size(); ++nextHold) {
+        ASSERT_TRUE(MessagePump::ServeUntil([&] { return slide->Paused(); }, 5000))
+            << "no step past " << holdFrom[nextHold];
+        const int left = page->Left();
+        SCOPED_TRACE(testing::Message() << "held with the page at Left " << left);
+        const TScreenImage expected = SlideFrame(welcome, success, left);
+        const TScreenImage shown = ScreenCapture::CaptureClientWhen(
+            container->Handle(), [&](const TScreenImage& shot) { return shot == expected; }, 2000);
+        if (shown != expected) {
+            ScreenCapture::SaveScreenshot(shown, L"WizardSlide-held-at-" + std::to_wstring(left) + L"-shown");
+            ScreenCapture::SaveScreenshot(expected, L"WizardSlide-held-at-" + std::to_wstring(left) + L"-expected");
+            ADD_FAILURE() << "the screen is not the old page with the new one over it from its Left on";
+        }
+        slide->SetPaused(false);
+    }
+    ASSERT_TRUE(Wizard->WaitForPage(Pages::Success));
+    slide->SetOnStep(nullptr);
+    const TScreenImage landed = ScreenCapture::CaptureClientWhen(
+        container->Handle(), [&](const TScreenImage& shot) { return shot == success; }, 2000);
+    EXPECT_EQ(landed, success) << "the slide ended on another picture than the page's own";
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi96, WizardLayout, testing::Values(96));
