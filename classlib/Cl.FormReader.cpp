@@ -1,6 +1,7 @@
 #include "Cl.FormReader.h"
 
 #include "Cl.Collections.h"
+#include "Cl.Filer.h"
 #include "Cl.Graphics.h"
 #include "Cl.Streams.h"
 #include "Cl.Strings.h"
@@ -20,6 +21,7 @@ namespace Cl::FormReader {
 using Classes::TObject;
 using Collections::TCollection;
 using Collections::TCollectionItem;
+using Filer::SameText;
 using Strings::TStrings;
 using SysUtils::EReadError;
 using TypInfo::TClassInfo;
@@ -35,12 +37,6 @@ constexpr int MaxDepth = 64;
 [[noreturn]] void Fail(int line, const std::wstring& what)
 {
     throw EReadError(L"Line " + std::to_wstring(line) + L": " + what);
-}
-
-bool SameText(std::wstring_view a, std::wstring_view b)
-{
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
 }
 
 std::wstring UpperCaseKey(std::wstring_view name)
@@ -640,24 +636,6 @@ std::map<std::wstring, std::int64_t, std::less<>>& IntegerConsts()
 
 // ---- reading into components ---------------------------------------------------------------------
 
-// Finds one binary property that an object defines.
-class TBinaryLookup : public Classes::TFiler {
-public:
-    TBinaryLookup(std::wstring_view name, TComponent* root) : FName(name), FRoot(root) {}
-    void DefineBinaryProperty(const std::wstring& Name, TReadBinary ReadData, TWriteBinary, bool) override
-    {
-        if (!FRead && SameText(Name, FName))
-            FRead = std::move(ReadData);
-    }
-    TComponent* LookupRoot() const override { return FRoot; }
-    const TReadBinary& Found() const { return FRead; }
-
-private:
-    std::wstring FName;
-    TComponent* FRoot;
-    TReadBinary FRead;
-};
-
 class TFormReader {
 public:
     explicit TFormReader(TComponent* root) : FRoot(root) {}
@@ -702,15 +680,6 @@ public:
     }
 
 private:
-    struct TFixup {
-        TObject* Instance;
-        const TPropInfo* Prop;
-        std::wstring Target;
-        int Line;
-        std::wstring Where;
-        std::vector<const TObject*> Holders; // collection items the instance lives in
-    };
-
     // Class library errors out of user code (setters, constructors, Loaded) become read errors
     // with the line; programming errors pass through untouched.
     template <class F> static void Guarded(int line, const std::wstring& prefix, F&& action)
@@ -794,22 +763,18 @@ private:
             AssignValue(*target, *prop, property.Value, fullName, property.Line, holders);
             return;
         }
-        if (auto* persistent = dynamic_cast<Classes::TPersistent*>(target)) {
-            TBinaryLookup lookup(last, FRoot);
-            persistent->DefineProperties(lookup);
-            if (lookup.Found()) {
-                if (property.Value.Kind != TValue::TKind::Binary)
-                    WrongType(property.Line, fullName, L"binary data");
-                // The data may hold components of its own (a menu's items), whose read errors
-                // belong to this line as well.
-                const std::wstring prefix = L"Invalid value for property " + fullName + L": ";
-                try {
-                    lookup.Found()(property.Value.Bytes);
-                } catch (const SysUtils::Exception& e) {
-                    Fail(property.Line, prefix + e.Message());
-                }
-                return;
+        if (const auto readData = Filer::FindBinaryProperty(*target, last, FRoot)) {
+            if (property.Value.Kind != TValue::TKind::Binary)
+                WrongType(property.Line, fullName, L"binary data");
+            // The data may hold components of its own (a menu's items), whose read errors
+            // belong to this line as well.
+            const std::wstring prefix = L"Invalid value for property " + fullName + L": ";
+            try {
+                readData(property.Value.Bytes);
+            } catch (const SysUtils::Exception& e) {
+                Fail(property.Line, prefix + e.Message());
             }
+            return;
         }
         if (auto* strings = dynamic_cast<TStrings*>(target); strings && SameText(last, L"Strings")) {
             AssignStrings(*strings, property.Value, fullName, property.Line);
@@ -952,8 +917,7 @@ private:
                       int line, const std::vector<const TObject*>& holders)
     {
         using K = TValue::TKind;
-        // The last value given for a property wins, also over a reference still to be resolved.
-        std::erase_if(FFixups, [&](const TFixup& fixup) { return fixup.Instance == &target && fixup.Prop == &prop; });
+        FFixups.Forget(target, prop);
         if (value.Kind == K::Identifier) {
             if (SameText(value.Text, L"nil")) {
                 // nil clears a reference; an object the component keeps of its own (a font, a
@@ -965,7 +929,7 @@ private:
                 }
                 Set(target, prop, static_cast<TObject*>(nullptr), fullName, line);
             } else
-                FFixups.push_back({&target, &prop, value.Text, line, fullName, holders});
+                FFixups.Add({&target, &prop, value.Text, fullName, holders, line});
             return;
         }
         if (value.Kind == K::List) {
@@ -992,32 +956,17 @@ private:
         for (const TValue& item : value.Items)
             if (item.Kind != TValue::TKind::String)
                 WrongType(item.Line, fullName, L"A list of strings");
-        Guarded(line, L"Invalid value for property " + fullName + L": ", [&] {
-            strings.BeginUpdate();
-            try {
-                strings.Clear();
-                for (const TValue& item : value.Items)
-                    strings.Add(item.Text);
-            } catch (...) {
-                strings.EndUpdate();
-                throw;
-            }
-            strings.EndUpdate();
-        });
+        std::vector<std::wstring> lines;
+        for (const TValue& item : value.Items)
+            lines.push_back(item.Text);
+        Guarded(line, L"Invalid value for property " + fullName + L": ",
+                [&] { Filer::ReplaceStrings(strings, lines); });
     }
 
     void ReadCollection(TCollection& collection, const TValue& value, const std::wstring& fullName, int line,
                         const std::vector<const TObject*>& holders)
     {
-        // References not yet resolved inside items about to go would point at freed items.
-        std::vector<const TObject*> leaving;
-        for (int i = 0; i < collection.Count(); ++i)
-            leaving.push_back(collection.Items(i));
-        std::erase_if(FFixups, [&](const TFixup& fixup) {
-            return std::any_of(fixup.Holders.begin(), fixup.Holders.end(), [&](const TObject* holder) {
-                return std::find(leaving.begin(), leaving.end(), holder) != leaving.end();
-            });
-        });
+        FFixups.ForgetItemsOf(collection);
         collection.BeginUpdate();
         try {
             Guarded(line, L"Invalid value for property " + fullName + L": ", [&] { collection.Clear(); });
@@ -1040,18 +989,18 @@ private:
 
     void ResolveFixups()
     {
-        for (const TFixup& fixup : FFixups) {
+        for (const Filer::TFixup& fixup : FFixups.Fixups()) {
             TComponent* found = SameText(fixup.Target, FRoot->Name()) ? FRoot : FRoot->FindComponent(fixup.Target);
             if (!found)
                 Fail(fixup.Line, L"Component " + fixup.Target + L" not found for property " + fixup.Where);
             Set(*fixup.Instance, *fixup.Prop, static_cast<TObject*>(found), fixup.Where, fixup.Line);
         }
-        FFixups.clear();
+        FFixups.Clear();
     }
 
     TComponent* FRoot;
     std::vector<std::pair<TComponent*, int>> FLoaded;
-    std::vector<TFixup> FFixups;
+    Filer::TFixupList FFixups;
 };
 
 std::wstring DecodeDescription(std::span<const std::uint8_t> bytes, const std::wstring& name)
