@@ -313,8 +313,7 @@ public:
         std::vector<TComponent*> before;
         if (instance) {
             CheckClass(*instance, className);
-            for (int i = 0; i < instance->ComponentCount(); ++i)
-                before.push_back(instance->Components(i));
+            before = Filer::OwnedComponents(*instance);
             FTop = instance;
         } else {
             FTop = Create(className, name, R.FOwner);
@@ -342,23 +341,10 @@ public:
             }
             instance->SetReading(false);
             instance->SetLoading(false);
-            const auto created = [&](TComponent* component) {
+            Filer::FreeAddedComponents(*instance, before, [&](const TComponent* component) {
                 return std::find(ReadCreated.begin() + static_cast<std::ptrdiff_t>(createdMark), ReadCreated.end(),
                                  component) != ReadCreated.end();
-            };
-            // Freeing one component may free others (a control its children): the list is looked
-            // at afresh each time.
-            for (;;) {
-                TComponent* added = nullptr;
-                for (int i = instance->ComponentCount() - 1; i >= 0 && !added; --i) {
-                    TComponent* component = instance->Components(i);
-                    if (created(component) || std::find(before.begin(), before.end(), component) == before.end())
-                        added = component;
-                }
-                if (!added)
-                    break;
-                delete added;
-            }
+            });
             ReadCreated.resize(createdMark);
             throw;
         }
@@ -655,13 +641,9 @@ private:
         case TTypeKind::tkSet: {
             if (value.Type != TValueType::vaSet)
                 WrongType(fullName, value, L"A set");
-            std::uint64_t bits = 0;
-            for (const std::wstring& element : value.Names) {
-                const int ordinal = prop.EnumType ? TypInfo::GetEnumValue(*prop.EnumType, element) : -1;
-                if (ordinal < 0 || ordinal >= 64)
-                    throw EReadError(L"Invalid set element " + element + L" for property " + fullName);
-                bits |= std::uint64_t{1} << ordinal;
-            }
+            const std::uint64_t bits = Filer::SetBits(prop, value.Names, [&](const std::wstring& element) {
+                throw EReadError(L"Invalid set element " + element + L" for property " + fullName);
+            });
             Set(target, prop, bits, fullName);
             return;
         }

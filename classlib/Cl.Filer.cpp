@@ -179,6 +179,32 @@ void TPropertyWriter::ObjectProperty(const TObject* object, const TPropInfo& pro
 
 // ---- reading ---------------------------------------------------------------------------------------
 
+std::vector<TComponent*> OwnedComponents(const TComponent& Owner)
+{
+    std::vector<TComponent*> components;
+    for (int i = 0; i < Owner.ComponentCount(); ++i)
+        components.push_back(Owner.Components(i));
+    return components;
+}
+
+void FreeAddedComponents(TComponent& Owner, const std::vector<TComponent*>& Before,
+                         const std::function<bool(const TComponent*)>& Created)
+{
+    // Freeing one component may free others (a control its children, a component what it
+    // created in turn): the list is looked at afresh each time.
+    for (;;) {
+        TComponent* added = nullptr;
+        for (int i = Owner.ComponentCount() - 1; i >= 0 && !added; --i) {
+            TComponent* component = Owner.Components(i);
+            if ((Created && Created(component)) || std::find(Before.begin(), Before.end(), component) == Before.end())
+                added = component;
+        }
+        if (!added)
+            break;
+        delete added;
+    }
+}
+
 void TFixupList::Forget(const TObject& Instance, const TPropInfo& Prop)
 {
     std::erase_if(FFixups, [&](const TFixup& fixup) { return fixup.Instance == &Instance && fixup.Prop == &Prop; });

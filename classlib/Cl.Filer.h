@@ -11,6 +11,7 @@
 #include "Cl.TypInfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,20 @@ TFiler::TReadBinary FindBinaryProperty(TObject& Object, std::wstring_view Name, 
 // The names of the elements whose bits are set, lowest first; a set without an enumeration type
 // names them by number.
 std::vector<std::wstring> SetElementNames(const TPropInfo& Prop, std::uint64_t Bits);
+
+// The bits of a set property's elements by name. Invalid(name) is called for a name that is no
+// element of the set and must throw.
+template <class F> std::uint64_t SetBits(const TPropInfo& Prop, const std::vector<std::wstring>& Names, F&& Invalid)
+{
+    std::uint64_t bits = 0;
+    for (const std::wstring& element : Names) {
+        const int ordinal = Prop.EnumType ? TypInfo::GetEnumValue(*Prop.EnumType, element) : -1;
+        if (ordinal < 0 || ordinal >= 64)
+            Invalid(element);
+        bits |= std::uint64_t{1} << ordinal;
+    }
+    return bits;
+}
 
 // Replaces the lines of Strings with Lines in one update.
 void ReplaceStrings(Strings::TStrings& Strings, const std::vector<std::wstring>& Lines);
@@ -86,6 +101,13 @@ private:
     const TComponent& FTop;
     const TComponent* FRoot;
 };
+
+// The components Owner owns, to tell afterwards which a failed read added.
+std::vector<TComponent*> OwnedComponents(const TComponent& Owner);
+// Frees, last first, every component of Owner that is not in Before or that Created answers true
+// for (a component the read made, even where it took the address of one in Before).
+void FreeAddedComponents(TComponent& Owner, const std::vector<TComponent*>& Before,
+                         const std::function<bool(const TComponent*)>& Created = {});
 
 // A reference to a component by name, set once every component of the read exists.
 struct TFixup {

@@ -643,9 +643,7 @@ public:
     void Read(const TObjectNode& description)
     {
         CheckRootClass(description);
-        std::vector<TComponent*> before;
-        for (int i = 0; i < FRoot->ComponentCount(); ++i)
-            before.push_back(FRoot->Components(i));
+        const std::vector<TComponent*> before = Filer::OwnedComponents(*FRoot);
         FRoot->SetReading(true);
         FRoot->SetLoading(true);
         try {
@@ -663,18 +661,9 @@ public:
         } catch (...) {
             FRoot->SetReading(false);
             FRoot->SetLoading(false);
-            // Whatever this read added to the root goes again, last first, also what a created
-            // component may have created in turn. Freeing one may free others (a control its
-            // children), so the list is looked at afresh each time.
-            for (;;) {
-                TComponent* added = nullptr;
-                for (int i = FRoot->ComponentCount() - 1; i >= 0 && !added; --i)
-                    if (std::find(before.begin(), before.end(), FRoot->Components(i)) == before.end())
-                        added = FRoot->Components(i);
-                if (!added)
-                    break;
-                delete added;
-            }
+            // Whatever this read added to the root goes again, also what a created component may
+            // have created in turn.
+            Filer::FreeAddedComponents(*FRoot, before);
             throw;
         }
     }
@@ -868,13 +857,9 @@ private:
         case TTypeKind::tkSet: {
             if (value.Kind != K::Set)
                 WrongType(line, fullName, L"A set");
-            std::uint64_t bits = 0;
-            for (const std::wstring& element : value.Elements) {
-                const int ordinal = prop.EnumType ? TypInfo::GetEnumValue(*prop.EnumType, element) : -1;
-                if (ordinal < 0 || ordinal >= 64)
-                    Fail(line, L"Invalid set element " + element + L" for property " + fullName);
-                bits |= std::uint64_t{1} << ordinal;
-            }
+            const std::uint64_t bits = Filer::SetBits(prop, value.Elements, [&](const std::wstring& element) {
+                Fail(line, L"Invalid set element " + element + L" for property " + fullName);
+            });
             Set(target, prop, bits, fullName, line);
             return;
         }
