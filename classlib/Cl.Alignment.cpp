@@ -167,6 +167,25 @@ void TWinControl::AlignControls(TControl* AControl, TRect& Rect)
             AlignAnchored(control, client);
 }
 
+namespace {
+
+// One direction of an anchored control when its parent grew by Delta: anchored to both edges it
+// grows with it, to the far edge only it moves, to neither its centre keeps its place relative to
+// the parent's.
+void AnchorAxis(bool nearEdge, bool farEdge, int delta, int& position, int& size)
+{
+    if (farEdge) {
+        if (nearEdge)
+            size += delta;
+        else
+            position += delta;
+    } else if (!nearEdge) {
+        position += delta / 2;
+    }
+}
+
+} // namespace
+
 void TWinControl::AlignAnchored(TControl* Control, const TRect& Client)
 {
     const TAnchors anchors = Control->Anchors();
@@ -176,23 +195,9 @@ void TWinControl::AlignAnchored(TControl* Control, const TRect& Client)
     const int dx = RectWidth(Client) - Control->FAnchorParentSize.cx;
     const int dy = RectHeight(Client) - Control->FAnchorParentSize.cy;
     int left = origin.left, width = RectWidth(origin);
-    if (anchors.Contains(TAnchorKind::akRight)) {
-        if (anchors.Contains(TAnchorKind::akLeft))
-            width += dx;
-        else
-            left += dx;
-    } else if (!anchors.Contains(TAnchorKind::akLeft)) {
-        left += dx / 2; // neither edge: the centre keeps its place relative to the parent's
-    }
+    AnchorAxis(anchors.Contains(TAnchorKind::akLeft), anchors.Contains(TAnchorKind::akRight), dx, left, width);
     int top = origin.top, height = RectHeight(origin);
-    if (anchors.Contains(TAnchorKind::akBottom)) {
-        if (anchors.Contains(TAnchorKind::akTop))
-            height += dy;
-        else
-            top += dy;
-    } else if (!anchors.Contains(TAnchorKind::akTop)) {
-        top += dy / 2;
-    }
+    AnchorAxis(anchors.Contains(TAnchorKind::akTop), anchors.Contains(TAnchorKind::akBottom), dy, top, height);
     Control->SetBounds(left, top, width, height);
 }
 

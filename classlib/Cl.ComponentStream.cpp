@@ -1,10 +1,9 @@
 #include "Cl.ComponentStream.h"
 
 #include "Cl.Collections.h"
+#include "Cl.Filer.h"
 #include "Cl.Strings.h"
 #include "Cl.TypInfo.h"
-
-#include <windows.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,9 +13,9 @@
 namespace Cl::ComponentStream {
 
 using Classes::TObject;
-using Classes::TPersistent;
 using Collections::TCollection;
 using Collections::TCollectionItem;
+using Filer::SameText;
 using Strings::TStrings;
 using SysUtils::EReadError;
 using TypInfo::TClassInfo;
@@ -26,8 +25,6 @@ using TypInfo::TTypeKind;
 
 namespace {
 
-// Sub-objects of sub-objects this deep are not written: a cycle of references must end somewhere.
-constexpr int MaxWriteDepth = 16;
 // Deeper nesting (children, nested images, collections in collections) than any real component
 // has; it keeps a damaged image from exhausting the stack.
 constexpr int MaxReadDepth = 64;
@@ -40,51 +37,6 @@ thread_local int ReadDepth = 0;
 // read into a given instance frees those of them the instance owns, also where a read freed one
 // and a later one took its address.
 thread_local std::vector<TComponent*> ReadCreated;
-
-bool SameText(std::wstring_view a, std::wstring_view b)
-{
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
-// The values an object defines, for writing.
-class TBinaryCollector : public Classes::TFiler {
-public:
-    explicit TBinaryCollector(const TComponent* root) : FRoot(root) {}
-    struct TEntry {
-        std::wstring Name;
-        TWriteBinary Write;
-    };
-    void DefineBinaryProperty(const std::wstring& Name, TReadBinary, TWriteBinary WriteData, bool HasData) override
-    {
-        if (HasData)
-            FEntries.push_back({Name, std::move(WriteData)});
-    }
-    TComponent* LookupRoot() const override { return const_cast<TComponent*>(FRoot); }
-    const std::vector<TEntry>& Entries() const { return FEntries; }
-
-private:
-    const TComponent* FRoot;
-    std::vector<TEntry> FEntries;
-};
-
-// One value an object defines, for reading.
-class TBinaryLookup : public Classes::TFiler {
-public:
-    TBinaryLookup(std::wstring_view name, TComponent* root) : FName(name), FRoot(root) {}
-    void DefineBinaryProperty(const std::wstring& Name, TReadBinary ReadData, TWriteBinary, bool) override
-    {
-        if (!FRead && SameText(Name, FName))
-            FRead = std::move(ReadData);
-    }
-    TComponent* LookupRoot() const override { return FRoot; }
-    const TReadBinary& Found() const { return FRead; }
-
-private:
-    std::wstring FName;
-    TComponent* FRoot;
-    TReadBinary FRead;
-};
 
 class TDepthGuard {
 public:
@@ -103,17 +55,17 @@ public:
 
 // ---- writing ---------------------------------------------------------------------------------------
 
-class TWriter::TImpl {
+class TWriter::TImpl : Filer::TPropertyWriter {
 public:
-    TImpl(TWriter& writer, const TComponent& top) : W(writer), FTop(top) {}
+    TImpl(TWriter& writer, const TComponent& top) : TPropertyWriter(top, writer.FLookupRoot), W(writer) {}
 
     void Component(const TComponent& component, int depth)
     {
-        if (depth > MaxWriteDepth)
+        if (depth > Filer::MaxWriteDepth)
             throw SysUtils::EStreamError(L"Components nested too deeply to write");
         Name(component.ClassName());
         Name(component.Name());
-        Properties(component, L"", 0);
+        WriteProperties(component);
         End();
         component.GetChildren([&](TComponent* child) { Component(*child, depth + 1); },
                               const_cast<TComponent*>(W.FLookupRoot));
@@ -165,66 +117,7 @@ private:
         }
     }
 
-    bool IsNamedComponent(const TObject* object, std::wstring& name) const
-    {
-        auto* component = dynamic_cast<const TComponent*>(object);
-        if (!component || component->Name().empty())
-            return false;
-        const TComponent* root = W.FLookupRoot;
-        const bool known = component == &FTop || component->Owner() == &FTop ||
-                           (root && (component == root || component->Owner() == root));
-        if (known)
-            name = component->Name();
-        return known;
-    }
-
-    void Properties(const TObject& object, const std::wstring& prefix, int depth)
-    {
-        const bool isComponent = dynamic_cast<const TComponent*>(&object) != nullptr;
-        for (const TPropInfo* prop : object.ClassInfo().Properties()) {
-            if (!prop->IsReadable() || (isComponent && prefix.empty() && prop->Name == L"Name"))
-                continue;
-            const std::wstring name = prefix + prop->Name;
-            const TPropValue value = TypInfo::GetPropValue(object, *prop);
-            switch (prop->Kind) {
-            case TTypeKind::tkClass:
-                ObjectProperty(std::get<TObject*>(value), *prop, name, depth);
-                break;
-            case TTypeKind::tkMethod: {
-                if (!prop->IsWritable() || !W.FLookupRoot)
-                    break;
-                const std::wstring handler =
-                    W.FLookupRoot->ClassInfo().MethodName(*W.FLookupRoot, std::get<std::any>(value));
-                if (!handler.empty()) {
-                    Name(name);
-                    Text(TValueType::vaIdent, handler);
-                }
-                break;
-            }
-            case TTypeKind::tkRecord:
-            case TTypeKind::tkUnknown:
-                break;
-            default:
-                if (prop->IsWritable() && TypInfo::IsStoredProp(object, *prop))
-                    Simple(*prop, value, name);
-                break;
-            }
-        }
-        if (auto* persistent = dynamic_cast<const TPersistent*>(&object)) {
-            TBinaryCollector collector(W.FLookupRoot);
-            // Defining properties only describes them; the object stays as it is.
-            const_cast<TPersistent*>(persistent)->DefineProperties(collector);
-            for (const auto& entry : collector.Entries()) {
-                const std::vector<std::uint8_t> bytes = entry.Write();
-                Name(prefix + entry.Name);
-                Type(TValueType::vaBinary);
-                Count(bytes.size());
-                Bytes(bytes.data(), bytes.size());
-            }
-        }
-    }
-
-    void Simple(const TPropInfo& prop, const TPropValue& value, const std::wstring& name)
+    void WriteSimple(const TPropInfo& prop, const TPropValue& value, const std::wstring& name) override
     {
         switch (prop.Kind) {
         case TTypeKind::tkInteger:
@@ -262,64 +155,51 @@ private:
             Name(name);
             Text(TValueType::vaWString, std::get<std::wstring>(value));
             return;
-        case TTypeKind::tkSet: {
+        case TTypeKind::tkSet:
             Name(name);
             Type(TValueType::vaSet);
-            const std::uint64_t bits = std::get<std::uint64_t>(value);
-            for (int i = 0; i < 64; ++i)
-                if (bits & (std::uint64_t{1} << i))
-                    Name(prop.EnumType ? TypInfo::GetEnumName(*prop.EnumType, i) : std::to_wstring(i));
+            for (const std::wstring& element : Filer::SetElementNames(prop, std::get<std::uint64_t>(value)))
+                Name(element);
             End();
             return;
-        }
         default:
             return;
         }
     }
 
-    void ObjectProperty(const TObject* object, const TPropInfo& prop, const std::wstring& name, int depth)
+    void WriteIdent(const std::wstring& name, const std::wstring& ident) override
     {
-        if (!object)
-            return;
-        std::wstring reference;
-        if (IsNamedComponent(object, reference)) {
-            if (prop.IsWritable()) {
-                Name(name);
-                Text(TValueType::vaIdent, reference);
-            }
-            return;
-        }
-        if (dynamic_cast<const TComponent*>(object))
-            return; // a component this image cannot name
-        if (auto* strings = dynamic_cast<const TStrings*>(object)) {
-            if (strings->Count() == 0)
-                return;
-            Name(name);
-            Type(TValueType::vaList);
-            for (int i = 0; i < strings->Count(); ++i)
-                Text(TValueType::vaWString, strings->Strings(i));
-            Type(TValueType::vaNull);
-            return;
-        }
-        if (auto* collection = dynamic_cast<const TCollection*>(object)) {
-            if (collection->Count() == 0 || depth >= MaxWriteDepth)
-                return;
-            Name(name);
-            Type(TValueType::vaCollection);
-            for (int i = 0; i < collection->Count(); ++i) {
-                Type(TValueType::vaList);
-                Properties(*collection->Items(i), L"", depth + 1);
-                End();
-            }
-            Type(TValueType::vaNull);
-            return;
-        }
-        if (depth < MaxWriteDepth)
-            Properties(*object, name + L".", depth + 1);
+        Name(name);
+        Text(TValueType::vaIdent, ident);
+    }
+
+    void WriteStrings(const std::wstring& name, const TStrings& strings) override
+    {
+        Name(name);
+        Type(TValueType::vaList);
+        for (int i = 0; i < strings.Count(); ++i)
+            Text(TValueType::vaWString, strings.Strings(i));
+        Type(TValueType::vaNull);
+    }
+
+    void BeginCollection(const std::wstring& name) override
+    {
+        Name(name);
+        Type(TValueType::vaCollection);
+    }
+    void BeginItem() override { Type(TValueType::vaList); }
+    void EndItem(bool) override { End(); }
+    void EndCollection() override { Type(TValueType::vaNull); }
+
+    void WriteBinary(const std::wstring& name, const std::vector<std::uint8_t>& bytes) override
+    {
+        Name(name);
+        Type(TValueType::vaBinary);
+        Count(bytes.size());
+        Bytes(bytes.data(), bytes.size());
     }
 
     TWriter& W;
-    const TComponent& FTop;
 };
 
 TWriter::TWriter(TStream& Stream, std::size_t BufSize) : FStream(Stream), FBufSize(std::max<std::size_t>(BufSize, 1))
@@ -433,8 +313,7 @@ public:
         std::vector<TComponent*> before;
         if (instance) {
             CheckClass(*instance, className);
-            for (int i = 0; i < instance->ComponentCount(); ++i)
-                before.push_back(instance->Components(i));
+            before = Filer::OwnedComponents(*instance);
             FTop = instance;
         } else {
             FTop = Create(className, name, R.FOwner);
@@ -462,23 +341,10 @@ public:
             }
             instance->SetReading(false);
             instance->SetLoading(false);
-            const auto created = [&](TComponent* component) {
+            Filer::FreeAddedComponents(*instance, before, [&](const TComponent* component) {
                 return std::find(ReadCreated.begin() + static_cast<std::ptrdiff_t>(createdMark), ReadCreated.end(),
                                  component) != ReadCreated.end();
-            };
-            // Freeing one component may free others (a control its children): the list is looked
-            // at afresh each time.
-            for (;;) {
-                TComponent* added = nullptr;
-                for (int i = instance->ComponentCount() - 1; i >= 0 && !added; --i) {
-                    TComponent* component = instance->Components(i);
-                    if (created(component) || std::find(before.begin(), before.end(), component) == before.end())
-                        added = component;
-                }
-                if (!added)
-                    break;
-                delete added;
-            }
+            });
             ReadCreated.resize(createdMark);
             throw;
         }
@@ -489,14 +355,6 @@ public:
     }
 
 private:
-    struct TFixup {
-        TObject* Instance;
-        const TPropInfo* Prop;
-        std::wstring Target;
-        std::wstring Where;
-        std::vector<const TObject*> Holders; // collection items the instance lives in
-    };
-
     // ---- primitives
     template <class N> N Number()
     {
@@ -511,31 +369,24 @@ private:
             throw EReadError(L"A negative count in the stream");
         return static_cast<std::size_t>(count);
     }
-    std::wstring ReadName()
+    // A count and that many units, in pieces of Piece units.
+    template <class C> C ReadCounted(std::size_t piece)
     {
         std::size_t left = Count();
-        std::wstring text;
+        C units;
         while (left > 0) {
-            const std::size_t n = std::min(left, ReadChunk);
-            const std::size_t at = text.size();
-            text.resize(at + n);
-            R.Read(text.data() + at, n * sizeof(wchar_t));
+            const std::size_t n = std::min(left, piece);
+            const std::size_t at = units.size();
+            units.resize(at + n);
+            R.Read(units.data() + at, n * sizeof(typename C::value_type));
             left -= n;
         }
-        return text;
+        return units;
     }
+    std::wstring ReadName() { return ReadCounted<std::wstring>(ReadChunk); }
     std::vector<std::uint8_t> ReadBytes()
     {
-        std::size_t left = Count();
-        std::vector<std::uint8_t> bytes;
-        while (left > 0) {
-            const std::size_t n = std::min(left, ReadChunk * sizeof(wchar_t));
-            const std::size_t at = bytes.size();
-            bytes.resize(at + n);
-            R.Read(bytes.data() + at, n);
-            left -= n;
-        }
-        return bytes;
+        return ReadCounted<std::vector<std::uint8_t>>(ReadChunk * sizeof(wchar_t));
     }
     TValueType ReadType() { return static_cast<TValueType>(Number<std::uint8_t>()); }
 
@@ -722,15 +573,11 @@ private:
             Assign(*target, *prop, value, fullName, holders);
             return;
         }
-        if (auto* persistent = dynamic_cast<TPersistent*>(target)) {
-            TBinaryLookup lookup(parts.back(), R.FLookupRoot);
-            persistent->DefineProperties(lookup);
-            if (lookup.Found()) {
-                if (value.Type != TValueType::vaBinary)
-                    WrongType(fullName, value, L"binary data");
-                Guarded(L"Invalid value for property " + fullName + L": ", [&] { lookup.Found()(value.Bytes); });
-                return;
-            }
+        if (const auto readData = Filer::FindBinaryProperty(*target, parts.back(), R.FLookupRoot)) {
+            if (value.Type != TValueType::vaBinary)
+                WrongType(fullName, value, L"binary data");
+            Guarded(L"Invalid value for property " + fullName + L": ", [&] { readData(value.Bytes); });
+            return;
         }
         throw EReadError(L"Property " + path + L" does not exist in " + where);
     }
@@ -794,13 +641,9 @@ private:
         case TTypeKind::tkSet: {
             if (value.Type != TValueType::vaSet)
                 WrongType(fullName, value, L"A set");
-            std::uint64_t bits = 0;
-            for (const std::wstring& element : value.Names) {
-                const int ordinal = prop.EnumType ? TypInfo::GetEnumValue(*prop.EnumType, element) : -1;
-                if (ordinal < 0 || ordinal >= 64)
-                    throw EReadError(L"Invalid set element " + element + L" for property " + fullName);
-                bits |= std::uint64_t{1} << ordinal;
-            }
+            const std::uint64_t bits = Filer::SetBits(prop, value.Names, [&](const std::wstring& element) {
+                throw EReadError(L"Invalid set element " + element + L" for property " + fullName);
+            });
             Set(target, prop, bits, fullName);
             return;
         }
@@ -842,8 +685,7 @@ private:
     void AssignObject(TObject& target, const TPropInfo& prop, const TValue& value, const std::wstring& fullName,
                       const std::vector<const TObject*>& holders)
     {
-        // The last value given for a property wins, also over a reference still to be resolved.
-        std::erase_if(FFixups, [&](const TFixup& fixup) { return fixup.Instance == &target && fixup.Prop == &prop; });
+        FFixups.Forget(target, prop);
         switch (value.Type) {
         case TValueType::vaNil:
             // nil clears a reference; an object the component keeps of its own (a font, a
@@ -856,24 +698,14 @@ private:
             Set(target, prop, static_cast<TObject*>(nullptr), fullName);
             return;
         case TValueType::vaIdent:
-            FFixups.push_back({&target, &prop, value.Text, fullName, holders});
+            FFixups.Add({&target, &prop, value.Text, fullName, holders});
             return;
         case TValueType::vaList: {
             auto* strings = dynamic_cast<TStrings*>(SubObject(target, prop, fullName));
             if (!strings)
                 WrongType(fullName, value, L"A component name");
-            Guarded(L"Invalid value for property " + fullName + L": ", [&] {
-                strings->BeginUpdate();
-                try {
-                    strings->Clear();
-                    for (const std::wstring& line : value.Names)
-                        strings->Add(line);
-                } catch (...) {
-                    strings->EndUpdate();
-                    throw;
-                }
-                strings->EndUpdate();
-            });
+            Guarded(L"Invalid value for property " + fullName + L": ",
+                    [&] { Filer::ReplaceStrings(*strings, value.Names); });
             return;
         }
         case TValueType::vaCollection: {
@@ -891,15 +723,7 @@ private:
     void ReadCollection(TCollection& collection, const TValue& value, const std::wstring& fullName,
                         const std::vector<const TObject*>& holders)
     {
-        // References not yet resolved inside items about to go would point at freed items.
-        std::vector<const TObject*> leaving;
-        for (int i = 0; i < collection.Count(); ++i)
-            leaving.push_back(collection.Items(i));
-        std::erase_if(FFixups, [&](const TFixup& fixup) {
-            return std::any_of(fixup.Holders.begin(), fixup.Holders.end(), [&](const TObject* holder) {
-                return std::find(leaving.begin(), leaving.end(), holder) != leaving.end();
-            });
-        });
+        FFixups.ForgetItemsOf(collection);
         collection.BeginUpdate();
         try {
             Guarded(L"Invalid value for property " + fullName + L": ", [&] { collection.Clear(); });
@@ -934,19 +758,19 @@ private:
 
     void ResolveFixups()
     {
-        for (const TFixup& fixup : FFixups) {
+        for (const Filer::TFixup& fixup : FFixups.Fixups()) {
             TComponent* found = FindByName(fixup.Target);
             if (!found)
                 throw EReadError(L"Component " + fixup.Target + L" not found for property " + fixup.Where);
             Set(*fixup.Instance, *fixup.Prop, static_cast<TObject*>(found), fixup.Where);
         }
-        FFixups.clear();
+        FFixups.Clear();
     }
 
     TReader& R;
     TComponent* FTop = nullptr;
     std::vector<TComponent*> FLoaded;
-    std::vector<TFixup> FFixups;
+    Filer::TFixupList FFixups;
 };
 
 TReader::TReader(TStream& Stream, std::size_t BufSize) : FStream(Stream), FBuffer(std::max<std::size_t>(BufSize, 1)) {}

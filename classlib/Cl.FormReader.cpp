@@ -1,6 +1,7 @@
 #include "Cl.FormReader.h"
 
 #include "Cl.Collections.h"
+#include "Cl.Filer.h"
 #include "Cl.Graphics.h"
 #include "Cl.Streams.h"
 #include "Cl.Strings.h"
@@ -20,6 +21,7 @@ namespace Cl::FormReader {
 using Classes::TObject;
 using Collections::TCollection;
 using Collections::TCollectionItem;
+using Filer::SameText;
 using Strings::TStrings;
 using SysUtils::EReadError;
 using TypInfo::TClassInfo;
@@ -35,12 +37,6 @@ constexpr int MaxDepth = 64;
 [[noreturn]] void Fail(int line, const std::wstring& what)
 {
     throw EReadError(L"Line " + std::to_wstring(line) + L": " + what);
-}
-
-bool SameText(std::wstring_view a, std::wstring_view b)
-{
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
 }
 
 std::wstring UpperCaseKey(std::wstring_view name)
@@ -640,24 +636,6 @@ std::map<std::wstring, std::int64_t, std::less<>>& IntegerConsts()
 
 // ---- reading into components ---------------------------------------------------------------------
 
-// Finds one binary property that an object defines.
-class TBinaryLookup : public Classes::TFiler {
-public:
-    TBinaryLookup(std::wstring_view name, TComponent* root) : FName(name), FRoot(root) {}
-    void DefineBinaryProperty(const std::wstring& Name, TReadBinary ReadData, TWriteBinary, bool) override
-    {
-        if (!FRead && SameText(Name, FName))
-            FRead = std::move(ReadData);
-    }
-    TComponent* LookupRoot() const override { return FRoot; }
-    const TReadBinary& Found() const { return FRead; }
-
-private:
-    std::wstring FName;
-    TComponent* FRoot;
-    TReadBinary FRead;
-};
-
 class TFormReader {
 public:
     explicit TFormReader(TComponent* root) : FRoot(root) {}
@@ -665,9 +643,7 @@ public:
     void Read(const TObjectNode& description)
     {
         CheckRootClass(description);
-        std::vector<TComponent*> before;
-        for (int i = 0; i < FRoot->ComponentCount(); ++i)
-            before.push_back(FRoot->Components(i));
+        const std::vector<TComponent*> before = Filer::OwnedComponents(*FRoot);
         FRoot->SetReading(true);
         FRoot->SetLoading(true);
         try {
@@ -685,32 +661,14 @@ public:
         } catch (...) {
             FRoot->SetReading(false);
             FRoot->SetLoading(false);
-            // Whatever this read added to the root goes again, last first, also what a created
-            // component may have created in turn. Freeing one may free others (a control its
-            // children), so the list is looked at afresh each time.
-            for (;;) {
-                TComponent* added = nullptr;
-                for (int i = FRoot->ComponentCount() - 1; i >= 0 && !added; --i)
-                    if (std::find(before.begin(), before.end(), FRoot->Components(i)) == before.end())
-                        added = FRoot->Components(i);
-                if (!added)
-                    break;
-                delete added;
-            }
+            // Whatever this read added to the root goes again, also what a created component may
+            // have created in turn.
+            Filer::FreeAddedComponents(*FRoot, before);
             throw;
         }
     }
 
 private:
-    struct TFixup {
-        TObject* Instance;
-        const TPropInfo* Prop;
-        std::wstring Target;
-        int Line;
-        std::wstring Where;
-        std::vector<const TObject*> Holders; // collection items the instance lives in
-    };
-
     // Class library errors out of user code (setters, constructors, Loaded) become read errors
     // with the line; programming errors pass through untouched.
     template <class F> static void Guarded(int line, const std::wstring& prefix, F&& action)
@@ -794,22 +752,18 @@ private:
             AssignValue(*target, *prop, property.Value, fullName, property.Line, holders);
             return;
         }
-        if (auto* persistent = dynamic_cast<Classes::TPersistent*>(target)) {
-            TBinaryLookup lookup(last, FRoot);
-            persistent->DefineProperties(lookup);
-            if (lookup.Found()) {
-                if (property.Value.Kind != TValue::TKind::Binary)
-                    WrongType(property.Line, fullName, L"binary data");
-                // The data may hold components of its own (a menu's items), whose read errors
-                // belong to this line as well.
-                const std::wstring prefix = L"Invalid value for property " + fullName + L": ";
-                try {
-                    lookup.Found()(property.Value.Bytes);
-                } catch (const SysUtils::Exception& e) {
-                    Fail(property.Line, prefix + e.Message());
-                }
-                return;
+        if (const auto readData = Filer::FindBinaryProperty(*target, last, FRoot)) {
+            if (property.Value.Kind != TValue::TKind::Binary)
+                WrongType(property.Line, fullName, L"binary data");
+            // The data may hold components of its own (a menu's items), whose read errors
+            // belong to this line as well.
+            const std::wstring prefix = L"Invalid value for property " + fullName + L": ";
+            try {
+                readData(property.Value.Bytes);
+            } catch (const SysUtils::Exception& e) {
+                Fail(property.Line, prefix + e.Message());
             }
+            return;
         }
         if (auto* strings = dynamic_cast<TStrings*>(target); strings && SameText(last, L"Strings")) {
             AssignStrings(*strings, property.Value, fullName, property.Line);
@@ -903,13 +857,9 @@ private:
         case TTypeKind::tkSet: {
             if (value.Kind != K::Set)
                 WrongType(line, fullName, L"A set");
-            std::uint64_t bits = 0;
-            for (const std::wstring& element : value.Elements) {
-                const int ordinal = prop.EnumType ? TypInfo::GetEnumValue(*prop.EnumType, element) : -1;
-                if (ordinal < 0 || ordinal >= 64)
-                    Fail(line, L"Invalid set element " + element + L" for property " + fullName);
-                bits |= std::uint64_t{1} << ordinal;
-            }
+            const std::uint64_t bits = Filer::SetBits(prop, value.Elements, [&](const std::wstring& element) {
+                Fail(line, L"Invalid set element " + element + L" for property " + fullName);
+            });
             Set(target, prop, bits, fullName, line);
             return;
         }
@@ -952,8 +902,7 @@ private:
                       int line, const std::vector<const TObject*>& holders)
     {
         using K = TValue::TKind;
-        // The last value given for a property wins, also over a reference still to be resolved.
-        std::erase_if(FFixups, [&](const TFixup& fixup) { return fixup.Instance == &target && fixup.Prop == &prop; });
+        FFixups.Forget(target, prop);
         if (value.Kind == K::Identifier) {
             if (SameText(value.Text, L"nil")) {
                 // nil clears a reference; an object the component keeps of its own (a font, a
@@ -965,7 +914,7 @@ private:
                 }
                 Set(target, prop, static_cast<TObject*>(nullptr), fullName, line);
             } else
-                FFixups.push_back({&target, &prop, value.Text, line, fullName, holders});
+                FFixups.Add({&target, &prop, value.Text, fullName, holders, line});
             return;
         }
         if (value.Kind == K::List) {
@@ -992,32 +941,17 @@ private:
         for (const TValue& item : value.Items)
             if (item.Kind != TValue::TKind::String)
                 WrongType(item.Line, fullName, L"A list of strings");
-        Guarded(line, L"Invalid value for property " + fullName + L": ", [&] {
-            strings.BeginUpdate();
-            try {
-                strings.Clear();
-                for (const TValue& item : value.Items)
-                    strings.Add(item.Text);
-            } catch (...) {
-                strings.EndUpdate();
-                throw;
-            }
-            strings.EndUpdate();
-        });
+        std::vector<std::wstring> lines;
+        for (const TValue& item : value.Items)
+            lines.push_back(item.Text);
+        Guarded(line, L"Invalid value for property " + fullName + L": ",
+                [&] { Filer::ReplaceStrings(strings, lines); });
     }
 
     void ReadCollection(TCollection& collection, const TValue& value, const std::wstring& fullName, int line,
                         const std::vector<const TObject*>& holders)
     {
-        // References not yet resolved inside items about to go would point at freed items.
-        std::vector<const TObject*> leaving;
-        for (int i = 0; i < collection.Count(); ++i)
-            leaving.push_back(collection.Items(i));
-        std::erase_if(FFixups, [&](const TFixup& fixup) {
-            return std::any_of(fixup.Holders.begin(), fixup.Holders.end(), [&](const TObject* holder) {
-                return std::find(leaving.begin(), leaving.end(), holder) != leaving.end();
-            });
-        });
+        FFixups.ForgetItemsOf(collection);
         collection.BeginUpdate();
         try {
             Guarded(line, L"Invalid value for property " + fullName + L": ", [&] { collection.Clear(); });
@@ -1040,18 +974,18 @@ private:
 
     void ResolveFixups()
     {
-        for (const TFixup& fixup : FFixups) {
+        for (const Filer::TFixup& fixup : FFixups.Fixups()) {
             TComponent* found = SameText(fixup.Target, FRoot->Name()) ? FRoot : FRoot->FindComponent(fixup.Target);
             if (!found)
                 Fail(fixup.Line, L"Component " + fixup.Target + L" not found for property " + fixup.Where);
             Set(*fixup.Instance, *fixup.Prop, static_cast<TObject*>(found), fixup.Where, fixup.Line);
         }
-        FFixups.clear();
+        FFixups.Clear();
     }
 
     TComponent* FRoot;
     std::vector<std::pair<TComponent*, int>> FLoaded;
-    std::vector<TFixup> FFixups;
+    Filer::TFixupList FFixups;
 };
 
 std::wstring DecodeDescription(std::span<const std::uint8_t> bytes, const std::wstring& name)

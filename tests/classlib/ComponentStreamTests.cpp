@@ -3,6 +3,7 @@
 // EReadError that leaves no component behind.
 #include "Cl.ComponentStream.h"
 
+#include "ByteDamage.h"
 #include "Cl.Graphics.h"
 #include "Cl.Streams.h"
 #include "Cl.SysUtils.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -277,41 +277,14 @@ TEST_F(ComponentStream, MutatedImagesGiveAComponentOrAReadError)
     const int before = Form.ComponentCount();
     int readCount = 0;
     int errorCount = 0;
+    using enum ByteDamage::TDamage;
+    // A byte that means something here: a type, a count, a name's first unit.
+    const ByteDamage::TPlan plan{4,
+                                 24,
+                                 {FlipBit, Erase, DuplicateHere, Truncate, MeaningfulByte, CopyElsewhere},
+                                 {0, 1, 2, 4, 7, 9, 10, 11, 13, 14, 18, 19, 0xFF, 'A'}};
     for (unsigned seed = 1; seed <= 3000; ++seed) {
-        std::mt19937 random(seed);
-        auto pick = [&](std::size_t size) { return std::uniform_int_distribution<std::size_t>(0, size - 1)(random); };
-        std::vector<std::uint8_t> bytes = image;
-        const int mutations = 1 + static_cast<int>(pick(4));
-        for (int m = 0; m < mutations && !bytes.empty(); ++m) {
-            const std::size_t at = pick(bytes.size());
-            const std::size_t length = std::min<std::size_t>(1 + pick(24), bytes.size() - at);
-            const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at);
-            switch (pick(6)) {
-            case 0: // flip a bit
-                bytes[at] = static_cast<std::uint8_t>(bytes[at] ^ (1u << pick(8)));
-                break;
-            case 1:
-                bytes.erase(from, from + static_cast<std::ptrdiff_t>(length));
-                break;
-            case 2: {
-                const std::vector<std::uint8_t> piece(from, from + static_cast<std::ptrdiff_t>(length));
-                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), piece.begin(), piece.end());
-                break;
-            }
-            case 3:
-                bytes.resize(at);
-                break;
-            case 4: // a byte that means something here: a type, a count, a name's first unit
-                bytes[at] = std::vector<std::uint8_t>{0, 1, 2, 4, 7, 9, 10, 11, 13, 14, 18, 19, 0xFF, 'A'}[pick(14)];
-                break;
-            case 5: { // a piece moved elsewhere
-                const std::vector<std::uint8_t> piece(from, from + static_cast<std::ptrdiff_t>(length));
-                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(pick(bytes.size())), piece.begin(),
-                             piece.end());
-                break;
-            }
-            }
-        }
+        const std::vector<std::uint8_t> bytes = ByteDamage::Damaged(image, seed, plan);
         try {
             TComponent* read = BytesToComponent(bytes, &Form, &Form);
             ++readCount;

@@ -56,6 +56,15 @@ protected:
         Lumo::ThemeManager::FinalizeUnit();
     }
 
+    // The gallery on screen, topmost and in the foreground, for input to reach it.
+    void ShowGallery()
+    {
+        Form = std::make_unique<TGalleryForm>(nullptr);
+        Form->Show();
+        SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
+    }
+
     // Where a control of the gallery lies in the form's client area, as its window (or, for a
     // control without one, its parent's window) shows it.
     RECT ClientArea(std::wstring_view name) const
@@ -125,10 +134,7 @@ TEST_F(GalleryTest, ShowsTheFrameworkInBothThemesAndSwitchesByKeyAndByClick)
 {
     ScreenLock::TScreenLock screen;
     ASSERT_TRUE(screen.Held()) << "another test holds the screen";
-    Form = std::make_unique<TGalleryForm>(nullptr);
-    Form->Show();
-    SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
+    ASSERT_NO_FATAL_FAILURE(ShowGallery());
     Form->SetFocus();
 
     const TScreenImage light = CaptureTheme(false);
@@ -172,10 +178,7 @@ TEST_F(GalleryTest, TheMenuOfTheDescriptionOpensWithItsItemsAndItsSubmenu)
     using Lumo::PopupMenu::FXPopupMenu;
     ScreenLock::TScreenLock screen;
     ASSERT_TRUE(screen.Held()) << "another test holds the screen";
-    Form = std::make_unique<TGalleryForm>(nullptr);
-    Form->Show();
-    SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ASSERT_TRUE(SyntheticInput::BringToForeground(Form->Handle()));
+    ASSERT_NO_FATAL_FAILURE(ShowGallery());
 
     auto* menu = Form->Control<FXPopupMenu>(L"Gallery_Menu");
     const auto textsOf = [](const FXPopupComponent* container) {

@@ -3,6 +3,7 @@
 // behind; an item in one list at a time.
 #include "Lumo.PopupMenu.h"
 
+#include "ByteDamage.h"
 #include "Cl.ComponentStream.h"
 #include "Cl.FormReader.h"
 #include "Cl.FormWriter.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -306,36 +306,11 @@ TEST_F(PopupMenuStream, MutatedImagesGiveTheItemsOrAReadError)
     const std::vector<std::uint8_t> image = SavedMenu();
     int readCount = 0;
     int errorCount = 0;
+    using enum ByteDamage::TDamage;
+    const ByteDamage::TPlan plan{
+        3, 16, {FlipBit, Erase, CopyElsewhere, Truncate, MeaningfulByte}, {0, 1, 2, 4, 7, 9, 10, 18, 0xFF}};
     for (unsigned seed = 1; seed <= 1500; ++seed) {
-        std::mt19937 random(seed);
-        auto pick = [&](size_t size) { return std::uniform_int_distribution<size_t>(0, size - 1)(random); };
-        std::vector<std::uint8_t> bytes = image;
-        const int mutations = 1 + static_cast<int>(pick(3));
-        for (int m = 0; m < mutations && !bytes.empty(); ++m) {
-            const size_t at = pick(bytes.size());
-            const size_t length = std::min<size_t>(1 + pick(16), bytes.size() - at);
-            const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(at);
-            switch (pick(5)) {
-            case 0:
-                bytes[at] = static_cast<std::uint8_t>(bytes[at] ^ (1u << pick(8)));
-                break;
-            case 1:
-                bytes.erase(from, from + static_cast<std::ptrdiff_t>(length));
-                break;
-            case 2: {
-                const std::vector<std::uint8_t> piece(from, from + static_cast<std::ptrdiff_t>(length));
-                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(pick(bytes.size())), piece.begin(),
-                             piece.end());
-                break;
-            }
-            case 3:
-                bytes.resize(at);
-                break;
-            case 4:
-                bytes[at] = std::vector<std::uint8_t>{0, 1, 2, 4, 7, 9, 10, 18, 0xFF}[pick(9)];
-                break;
-            }
-        }
+        const std::vector<std::uint8_t> bytes = ByteDamage::Damaged(image, seed, plan);
         auto* menu = new FXPopupMenu(&Host);
         TMemoryStream stream(bytes);
         try {
