@@ -27,3 +27,15 @@ function(project_link_map target)
     target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-Wl,-Map=${CMAKE_BINARY_DIR}/${target}.map>)
   endif()
 endfunction()
+
+# Sections placed in the file on page boundaries, as they lie in memory: the loader can then map
+# the image and bring in only the pages the program touches. With the linker's default of 512-byte
+# steps Wine's loader reads every section into memory of its own, so the whole image counts in the
+# working set from the first instruction on. The padding costs a few KB of file.
+function(project_page_aligned_image)
+  if(MINGW)
+    foreach(target IN LISTS ARGN)
+      target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-Wl,--file-alignment=4096>)
+    endforeach()
+  endif()
+endfunction()
