@@ -717,6 +717,14 @@ void FXWindowsControl::PresentBuffer()
             canvas->Draw(0, 0, FrontBuffer(), 255);
         } else {
             TBitmap composed(Width(), Height());
+            // Drawn at full opacity last time, the control kept no background; its opacity (or a
+            // parent's) changed since without a redraw of it.
+            if (FBackgroundInBuffer && !FBackgroundIsColor) {
+                FBackground->SetSize(std::max(Width(), 0), std::max(Height(), 0));
+                TBitmap* background = FBackground.get();
+                DrawBackground(background, false);
+                FBackgroundInBuffer = false;
+            }
             // An opaque control keeps no background bitmap: its background is its colour.
             if (FBackgroundIsColor) {
                 composed.Canvas()->Brush()->SetColor(Color());
@@ -756,6 +764,17 @@ void FXWindowsControl::DrawBackground(bool ForceNoTransparency)
     }
     if (!IsReading()) {
         FBackgroundIsColor = false;
+        // Shown at full opacity the window gets the buffer alone, and the buffer starts with what
+        // lies behind: that is composed into it directly, and the control keeps no bitmap of it.
+        // Only a translucent control needs the background again when it presents its buffer.
+        if (OpacityByte() == 255) {
+            FBackground->SetSize(0, 0);
+            FBackgroundInBuffer = true;
+            TBitmap* back = BackBuffer();
+            DrawBackground(back, ForceNoTransparency);
+            return;
+        }
+        FBackgroundInBuffer = false;
         if (FBackground->Width() != Width() || FBackground->Height() != Height())
             FBackground->SetSize(std::max(Width(), 0), std::max(Height(), 0));
     }

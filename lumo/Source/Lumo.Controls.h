@@ -256,7 +256,8 @@ protected:
     void RecolorIfReady();
     void SetInteractionState(FXControlState AState, bool Force, bool RememberPrevious);
     // What every control's PaintBuffer starts with: the background composed into FBackground, then
-    // drawn onto the back buffer.
+    // drawn onto the back buffer. At full opacity it is composed into the back buffer itself and
+    // no FBackground is kept; an opaque control's is its colour alone.
     void DrawBackground(bool ForceNoTransparency);
     void SetAutoFocusLine(bool Value) { FAutoFocusLine = Value; }
     void SetBufferedComponent(bool Value) { FBufferedComponent = Value; }
@@ -339,6 +340,8 @@ private:
     bool FDrawingPutOff = false;
     // The last background drawn was the control's colour alone, kept as no bitmap.
     bool FBackgroundIsColor = false;
+    // The last background drawn went straight into the buffer, kept as no bitmap of its own.
+    bool FBackgroundInBuffer = false;
 };
 
 // Puts every control's drawing off while it lives; the last one to end draws them (see the head of
