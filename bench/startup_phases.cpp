@@ -249,13 +249,16 @@ int Child()
             auto* control = dynamic_cast<Lumo::Controls::FXWindowsControl*>(window->Components(i));
             if (!control)
                 continue;
-            const std::uint64_t bytes = BitmapBytes(control->FrontBuffer()) + BitmapBytes(control->BackgroundBitmap()) +
+            // A picture of one colour has no bitmap, and asking for its front buffer would make one.
+            const std::uint64_t bytes = (control->PictureIsColor() ? 0 : BitmapBytes(control->FrontBuffer())) +
+                                        BitmapBytes(control->BackgroundBitmap()) +
                                         SelectedBitmapBytes(control->Buffer()->Handle());
             bitmapBytes += bytes;
             char line[200];
-            std::snprintf(line, sizeof(line), "control %d %llu %s %ls %ls\n", drawnBy[control],
+            std::snprintf(line, sizeof(line), "control %d %llu %s%s %ls %ls\n", drawnBy[control],
                           static_cast<unsigned long long>(bytes), control->Showing() ? "shown" : "hidden",
-                          control->ClassName().c_str(), control->Name().c_str());
+                          control->PictureIsColor() ? " (one colour)" : "", control->ClassName().c_str(),
+                          control->Name().c_str());
             perControl += line;
         }
         App::MainUnit::Uninstaller = nullptr;
