@@ -1271,8 +1271,10 @@ void FXWindowsControl::CMEnabledChanged(TMessage& Message)
 
 void FXWindowsControl::CMVisibleChanged(TMessage& Message)
 {
+    // A control first shown now gets its window now, and its creation draws it and its children.
+    const bool hadWindow = HandleAllocated();
     FXCustomControl::CMVisibleChanged(Message);
-    if (Visible() && !IsDesigning()) {
+    if (Visible() && !IsDesigning() && hadWindow) {
         Redraw();
         DrawPutOffDescendants();
     }
