@@ -267,6 +267,44 @@ TEST_F(ControlFixture, HiddenControlsDrawWhenTheyAreShown)
     EXPECT_EQ(PixelOf(hidden->FrontBuffer(), 2, 2), White);
 }
 
+// A hidden control gets no window until it is shown; shown, it gets it with its visible children's,
+// in its place among its siblings' windows (later in the child order is higher), and draws once.
+TEST_F(ControlFixture, AHiddenControlGetsItsWindowWhenItIsShown)
+{
+    auto* below = Make(Form, Bounds(0, 0, 100, 100), White);
+    auto* page = Make<TProbeContainer>(Form, Bounds(0, 0, 100, 100), Black);
+    page->SetVisible(false);
+    auto* child = Make(page, Bounds(10, 10, 50, 50), Red);
+    auto* hiddenChild = Make(page, Bounds(60, 10, 20, 20), Red);
+    hiddenChild->SetVisible(false);
+    auto* above = Make(Form, Bounds(50, 50, 100, 100), White);
+    ShowForm();
+    EXPECT_TRUE(below->HandleAllocated());
+    EXPECT_TRUE(above->HandleAllocated());
+    EXPECT_FALSE(page->HandleAllocated());
+    EXPECT_FALSE(child->HandleAllocated());
+
+    page->Show();
+    ASSERT_TRUE(page->HandleAllocated());
+    EXPECT_TRUE(child->HandleAllocated());
+    EXPECT_FALSE(hiddenChild->HandleAllocated());
+    EXPECT_TRUE(GetWindowLongW(page->Handle(), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(GetWindow(above->Handle(), GW_HWNDNEXT), page->Handle());
+    EXPECT_EQ(GetWindow(page->Handle(), GW_HWNDNEXT), below->Handle());
+    EXPECT_EQ(page->Paints, 1);
+    EXPECT_EQ(child->Paints, 1);
+    EXPECT_EQ(hiddenChild->Paints, 0);
+
+    // Asked for, the handle of a hidden control is made, hidden; shown later, it draws then.
+    EXPECT_NE(hiddenChild->Handle(), nullptr);
+    EXPECT_FALSE(GetWindowLongW(hiddenChild->Handle(), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(hiddenChild->Paints, 0);
+    hiddenChild->Show();
+    EXPECT_TRUE(GetWindowLongW(hiddenChild->Handle(), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(hiddenChild->Paints, 1);
+    EXPECT_EQ(PixelOf(hiddenChild->FrontBuffer(), 5, 5), Red);
+}
+
 // An opaque control keeps no background bitmap, and moved it keeps its picture; a transparent
 // one composes what lies behind it at the new place.
 TEST_F(ControlFixture, AMovedOpaqueControlKeepsItsPictureAndHasNoBackgroundBitmap)
