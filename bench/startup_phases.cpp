@@ -174,12 +174,22 @@ public:
 int Child()
 {
     std::array<double, PhaseNames.size()> phases{};
+    // The working set at the end of each phase: what each one brings into memory.
+    std::array<std::uint64_t, PhaseNames.size()> workingSets{};
+    const auto workingSet = [] {
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof(counters);
+        GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+        return static_cast<std::uint64_t>(counters.WorkingSetSize);
+    };
     phases[0] = SinceProcessCreationMs();
+    workingSets[0] = workingSet();
     double mark = NowMs();
     const std::function<void(size_t)> next = [&](size_t phase) {
         const double now = NowMs();
         phases[phase] = now - mark;
-        mark = now;
+        workingSets[phase] = workingSet();
+        mark = NowMs();
     };
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     Cl::Handles::TComScope com;
@@ -239,13 +249,16 @@ int Child()
             auto* control = dynamic_cast<Lumo::Controls::FXWindowsControl*>(window->Components(i));
             if (!control)
                 continue;
-            const std::uint64_t bytes = BitmapBytes(control->FrontBuffer()) + BitmapBytes(control->BackgroundBitmap()) +
+            // A picture of one colour has no bitmap, and asking for its front buffer would make one.
+            const std::uint64_t bytes = (control->PictureIsColor() ? 0 : BitmapBytes(control->FrontBuffer())) +
+                                        BitmapBytes(control->BackgroundBitmap()) +
                                         SelectedBitmapBytes(control->Buffer()->Handle());
             bitmapBytes += bytes;
             char line[200];
-            std::snprintf(line, sizeof(line), "control %d %llu %s %ls %ls\n", drawnBy[control],
+            std::snprintf(line, sizeof(line), "control %d %llu %s%s %ls %ls\n", drawnBy[control],
                           static_cast<unsigned long long>(bytes), control->Showing() ? "shown" : "hidden",
-                          control->ClassName().c_str(), control->Name().c_str());
+                          control->PictureIsColor() ? " (one colour)" : "", control->ClassName().c_str(),
+                          control->Name().c_str());
             perControl += line;
         }
         App::MainUnit::Uninstaller = nullptr;
@@ -258,6 +271,8 @@ int Child()
         std::printf("%s", perControl.c_str());
         for (const auto& [name, bytes] : regions)
             std::printf("region %llu %s\n", static_cast<unsigned long long>(bytes), name.c_str());
+        for (size_t phase = 0; phase < workingSets.size(); ++phase)
+            std::printf("phasews %zu %llu\n", phase, static_cast<unsigned long long>(workingSets[phase]));
         std::fflush(stdout);
         Tarn::WindowsRT::AppRegistration::FinalizeAppRegistration();
     }
@@ -340,6 +355,7 @@ void PrintDetails(const TRun& run)
     };
     std::vector<TControlLine> controls;
     std::vector<std::pair<double, std::string>> regions;
+    std::array<double, PhaseNames.size()> phaseSets{};
     size_t at = 0;
     while (at < run.Details.size()) {
         size_t end = run.Details.find('\n', at);
@@ -355,6 +371,10 @@ void PrintDetails(const TRun& run)
         } else if (line.rfind("region ", 0) == 0) {
             const double bytes = std::strtod(line.c_str() + 7, &rest);
             regions.emplace_back(bytes, rest + 1);
+        } else if (line.rfind("phasews ", 0) == 0) {
+            const size_t phase = std::strtoul(line.c_str() + 8, &rest, 10);
+            if (phase < phaseSets.size())
+                phaseSets[phase] = std::strtod(rest, &rest);
         }
     }
     std::stable_sort(controls.begin(), controls.end(),
@@ -390,6 +410,10 @@ void PrintDetails(const TRun& run)
     std::printf("  %6.1f MB  the rest (parts under 128 KB each)\n", Mb(small));
     std::printf("  %6.1f MB  Wine's Unix side (the working set less the pages above)\n",
                 Mb(std::max(run.WorkingSet - visible, 0.0)));
+    std::printf("Working set at the end of each phase, and what the phase added (last run; MB):\n");
+    for (size_t phase = 0; phase < phaseSets.size(); ++phase)
+        std::printf("  %6.1f  %+6.1f  %s\n", Mb(phaseSets[phase]),
+                    Mb(phase ? phaseSets[phase] - phaseSets[phase - 1] : phaseSets[phase]), PhaseNames[phase]);
 }
 
 double Median(std::vector<double> values)

@@ -110,6 +110,28 @@ void SetInstalledFontNamesFunction(TFontListFunction function)
     FontListFunction() = std::move(function);
 }
 
+bool FontInstalled(const std::wstring& face)
+{
+    const auto same = [&face](const std::wstring& name) {
+        return CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), face.c_str(),
+                                    static_cast<int>(face.size()), TRUE) == CSTR_EQUAL;
+    };
+    std::vector<std::wstring> names;
+    if (const auto& function = FontListFunction()) {
+        names = function();
+    } else {
+        // A face name longer than the query holds, or a vertical variant, is no family the list holds.
+        if (face.empty() || face.size() >= LF_FACESIZE || face[0] == L'@')
+            return false;
+        Handles::TWindowDC screen(nullptr);
+        LOGFONTW query{};
+        query.lfCharSet = DEFAULT_CHARSET;
+        face.copy(query.lfFaceName, face.size());
+        EnumFontFamiliesExW(screen.Get(), &query, CollectFont, reinterpret_cast<LPARAM>(&names), 0);
+    }
+    return std::any_of(names.begin(), names.end(), same);
+}
+
 std::vector<TMonitor> Monitors()
 {
     std::vector<HMONITOR> handles;

@@ -25,6 +25,9 @@ std::vector<std::wstring> InstalledFontNames();
 // font. An empty function puts the system's own list back.
 using TFontListFunction = std::function<std::vector<std::wstring>()>;
 void SetInstalledFontNamesFunction(TFontListFunction function);
+// Whether InstalledFontNames holds the face (letter case aside), asking the system for that family
+// alone rather than for the list of all.
+bool FontInstalled(const std::wstring& face);
 
 struct TMonitor {
     HMONITOR Handle = nullptr;

@@ -23,8 +23,12 @@ const Classes::TClassInfo& TTimer::StaticClassInfo()
     return info;
 }
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner)
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {}
+
+void TTimer::AllocateWindow()
 {
+    if (FWindowHandle)
+        return;
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = &TTimer::WndProc;
@@ -42,6 +46,8 @@ TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner)
 TTimer::~TTimer()
 {
     FEnabled = false;
+    if (!FWindowHandle)
+        return;
     KillTimer(FWindowHandle.Get(), TimerId);
     SetWindowLongPtrW(FWindowHandle.Get(), GWLP_USERDATA, 0);
 }
@@ -58,10 +64,19 @@ LRESULT CALLBACK TTimer::WndProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 void TTimer::UpdateTimer()
 {
-    KillTimer(FWindowHandle.Get(), TimerId);
-    if (FInterval != 0 && FEnabled && FOnTimer)
+    if (FWindowHandle)
+        KillTimer(FWindowHandle.Get(), TimerId);
+    if (FInterval != 0 && FEnabled && FOnTimer) {
+        AllocateWindow();
         if (!SetTimer(FWindowHandle.Get(), TimerId, FInterval, nullptr))
             throw SysUtils::EOutOfResources(L"Not enough timers available");
+    }
+}
+
+HWND TTimer::Handle()
+{
+    AllocateWindow();
+    return FWindowHandle.Get();
 }
 
 void TTimer::SetEnabled(bool value)

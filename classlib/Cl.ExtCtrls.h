@@ -31,7 +31,10 @@ public:
     const TNotifyEvent& OnTimer() const { return FOnTimer; }
     void SetOnTimer(TNotifyEvent value);
 
-    HWND Handle() const { return FWindowHandle.Get(); }
+    // The window that receives the timer's messages. It is made when the timer first runs (or
+    // here), on the thread that runs it, which is the one that made the timer: a timer that never
+    // runs costs no window.
+    HWND Handle();
 
 protected:
     // Raises OnTimer.
@@ -40,6 +43,7 @@ protected:
 private:
     static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void UpdateTimer();
+    void AllocateWindow();
 
     std::uint32_t FInterval = 1000;
     Handles::TWindowHandle FWindowHandle;

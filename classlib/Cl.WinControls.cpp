@@ -367,8 +367,11 @@ void TWinControl::CreateWnd()
             }
         SetWindowPos(FHandle.Get(), above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
+    // A hidden child gets its window when it is shown (or its handle is asked for): a window that
+    // nobody sees costs its making and its drawing for nothing.
     for (TControl* child : FControls)
-        if (auto* windowed = dynamic_cast<TWinControl*>(child); windowed && !windowed->HandleAllocated())
+        if (auto* windowed = dynamic_cast<TWinControl*>(child);
+            windowed && !windowed->HandleAllocated() && windowed->Visible())
             windowed->CreateWnd();
 }
 
@@ -450,7 +453,7 @@ void TWinControl::InsertControl(TControl* AControl)
     AControl->Perform(CM_PARENTCOLORCHANGED, 0, 0);
     AControl->Perform(CM_PARENTFONTCHANGED, 0, 0);
     AControl->Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
-    if (windowed && HandleAllocated())
+    if (windowed && HandleAllocated() && windowed->Visible())
         windowed->CreateWnd();
     if (!FControlState.Contains(TControlStateItem::csAligning))
         AControl->UpdateAnchorRules();
@@ -679,6 +682,9 @@ void TWinControl::CMVisibleChanged(TMessage& Message)
     (void)Message;
     if (HandleAllocated())
         ShowWindow(FHandle.Get(), Visible() ? SW_SHOWNOACTIVATE : SW_HIDE);
+    else if (Visible() && Parent() && Parent()->HandleAllocated())
+        // Hidden until now, it had no window: it is made, visible, with its visible children's.
+        CreateWnd();
 }
 
 void TWinControl::CMColorChanged(TMessage& Message)

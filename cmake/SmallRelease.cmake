@@ -1,9 +1,10 @@
 # Release builds are small by construction. Code is compiled for size (-Os), except the units whose
-# pixel loops run for every frame or every picture decoded at start-up (project_hot_sources), which
-# keep -O2. Every function and datum gets a section of its own, so that the linker keeps only what
-# something reaches (--gc-sections): unused parts of the libraries, the standard library's among
-# them, stay out of the image. Link-time optimisation is left out: every test program links the
-# libraries again and would repeat the whole program's code generation each time.
+# loops run for every frame or every picture decoded at start-up (project_hot_sources), which keep
+# the -O3 of a plain Release build: their loops are vectorised there, and the blur, for one, takes
+# twice as long at -O2. Every function and datum gets a section of its own, so that the linker
+# keeps only what something reaches (--gc-sections): unused parts of the libraries, the standard
+# library's among them, stay out of the image. Link-time optimisation is left out: every test
+# program links the libraries again and would repeat the whole program's code generation each time.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   foreach(lang C CXX)
     set(CMAKE_${lang}_FLAGS_RELEASE "-Os -DNDEBUG -ffunction-sections -fdata-sections")
@@ -11,8 +12,18 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_link_options($<$<CONFIG:Release>:-Wl,--gc-sections>)
 endif()
 
-# Sources (relative to the top of the tree) that keep the speed of -O2 in Release builds.
+# Sources (relative to the top of the tree) that keep the speed of -O3 in Release builds.
 function(project_hot_sources)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    foreach(source IN LISTS ARGN)
+      set_property(SOURCE ${CMAKE_SOURCE_DIR}/${source} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Release>:-O3>)
+    endforeach()
+  endif()
+endfunction()
+
+# Sources whose code runs for every frame without loops over pixels (the controls' redraw): -O2,
+# which keeps their speed at a fraction of the size -O3 costs.
+function(project_frame_sources)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     foreach(source IN LISTS ARGN)
       set_property(SOURCE ${CMAKE_SOURCE_DIR}/${source} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Release>:-O2>)
@@ -25,5 +36,17 @@ endfunction()
 function(project_link_map target)
   if(MINGW)
     target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-Wl,-Map=${CMAKE_BINARY_DIR}/${target}.map>)
+  endif()
+endfunction()
+
+# Sections placed in the file on page boundaries, as they lie in memory: the loader can then map
+# the image and bring in only the pages the program touches. With the linker's default of 512-byte
+# steps Wine's loader reads every section into memory of its own, so the whole image counts in the
+# working set from the first instruction on. The padding costs a few KB of file.
+function(project_page_aligned_image)
+  if(MINGW)
+    foreach(target IN LISTS ARGN)
+      target_link_options(${target} PRIVATE $<$<CONFIG:Release>:-Wl,--file-alignment=4096>)
+    endforeach()
   endif()
 endfunction()

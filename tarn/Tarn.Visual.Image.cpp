@@ -10,6 +10,7 @@
 #include <uxtheme.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace Tarn::Visual::Image {
@@ -149,6 +150,7 @@ CImage::CImage(TComponent* AOwner) : TGraphicControl(AOwner)
 
 CImage::~CImage()
 {
+    FinishPreparing();
     // A playing GIF must not step into a control that is going away.
     FPicture->OnChange = nullptr;
     FPicture->OnProgress = nullptr;
@@ -278,6 +280,19 @@ std::vector<RECT> CImage::GetDrawRects() const
 
 // ---- painting ------------------------------------------------------------------------------------------
 
+std::vector<RECT> CImage::LayerRects() const
+{
+    std::vector<RECT> rects = GetDrawRects();
+    for (RECT& rect : rects) {
+        InflateRect(&rect, FInflationValue, FInflationValue);
+        if (FFlipX)
+            std::swap(rect.left, rect.right);
+        if (FFlipY)
+            std::swap(rect.top, rect.bottom);
+    }
+    return rects;
+}
+
 void CImage::Paint()
 {
     TCanvas* canvas = TGraphicControl::Canvas();
@@ -290,7 +305,14 @@ void CImage::Paint()
     const TGraphic* graphic = FPicture->Graphic();
     if (ControlState().Contains(Cl::Controls::TControlStateItem::csGlassPaint) && graphic &&
         !graphic->SupportsPartialTransparency()) {
+        // On glass the picture is drawn opaque: a layer composed at the control's opacity is no use.
+        TakePreparedLayer();
         PaintOnGlass(canvas);
+        return;
+    }
+    if (const std::unique_ptr<TBitmap> prepared = TakePreparedLayer()) {
+        prepared->Draw(canvas, {0, 0, Width(), Height()});
+        canvas->Changed();
         return;
     }
     // The parent's paint context is moved and clipped to the control, which GDI+ does not follow on
@@ -304,12 +326,7 @@ void CImage::Paint()
 
 void CImage::DrawRects(TBitmap& Target, std::uint8_t Opacity)
 {
-    for (RECT rect : GetDrawRects()) {
-        InflateRect(&rect, FInflationValue, FInflationValue);
-        if (FFlipX)
-            std::swap(rect.left, rect.right);
-        if (FFlipY)
-            std::swap(rect.top, rect.bottom);
+    for (const RECT& rect : LayerRects()) {
         DrawPicture(&Target, rect, Opacity);
         if (FDrawCache && FCacheCreated)
             DrawPicture(FCached.get(), rect, Opacity);
@@ -371,6 +388,78 @@ void CImage::PaintOnGlass(TCanvas* Canvas)
     BufferedPaintSetAlpha(paint.Buffer(), nullptr, 255);
 }
 
+void CImage::PreparePaint()
+{
+    FinishPreparing();
+    FPrepared.reset();
+    TGraphic* graphic = FPicture->Graphic();
+    // An animated picture, a copy kept beside the screen and a designer draw as they always do.
+    if (!graphic || graphic->Empty() || FGifSettings->Enable() || FDrawCache || Designing(this) || Width() < 1 ||
+        Height() < 1)
+        return;
+    // Only scaling is worth a thread (and the memory one costs): a picture at its own size is
+    // composed at once.
+    std::vector<RECT> rects = LayerRects();
+    if (std::all_of(rects.begin(), rects.end(), [graphic](const RECT& rect) {
+            return std::abs(rect.right - rect.left) == graphic->Width() &&
+                   std::abs(rect.bottom - rect.top) == graphic->Height();
+        }))
+        return;
+    auto prepared = std::make_unique<TPreparedLayer>();
+    prepared->Width = Width();
+    prepared->Height = Height();
+    prepared->Rects = std::move(rects);
+    prepared->Opacity = FOpacity;
+    prepared->Smooth = FSmoothPicure;
+    prepared->Graphic = graphic;
+    prepared->Layer = std::make_unique<TBitmap>(Width(), Height(), Cl::Graphics::TPixelFormat::pf32bit);
+    prepared->Layer->SetAlphaFormat(Cl::Graphics::TAlphaFormat::afPremultiplied);
+    TBitmap* source = PictureBitmap();
+    // Both bitmaps' pixels exist before the worker touches them; nothing else touches them until
+    // it is done (a change of the picture waits for it).
+    source->ScanLine(0);
+    prepared->Layer->ScanLine(0);
+    TPreparedLayer* work = prepared.get();
+    prepared->Worker = std::thread([work, source] {
+        try {
+            for (const RECT& rect : work->Rects)
+                GDI::DrawHighQuality(work->Layer.get(), rect, source, work->Opacity, !work->Smooth);
+        } catch (...) {
+            work->Failed = true;
+        }
+    });
+    FPrepared = std::move(prepared);
+}
+
+void CImage::FinishPreparing()
+{
+    if (FPrepared && FPrepared->Worker.joinable())
+        FPrepared->Worker.join();
+}
+
+void CImage::DropPreparedLayer()
+{
+    FinishPreparing();
+    FPrepared.reset();
+}
+
+std::unique_ptr<TBitmap> CImage::TakePreparedLayer()
+{
+    if (!FPrepared)
+        return nullptr;
+    FinishPreparing();
+    const std::unique_ptr<TPreparedLayer> prepared = std::move(FPrepared);
+    if (prepared->Failed || prepared->Width != Width() || prepared->Height != Height() ||
+        prepared->Opacity != FOpacity || prepared->Smooth != FSmoothPicure ||
+        prepared->Graphic != FPicture->Graphic() || FGifSettings->Enable() || FDrawCache)
+        return nullptr;
+    const std::vector<RECT> rects = LayerRects();
+    if (!std::equal(rects.begin(), rects.end(), prepared->Rects.begin(), prepared->Rects.end(),
+                    [](const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }))
+        return nullptr;
+    return std::move(prepared->Layer);
+}
+
 TBitmap* CImage::PictureBitmap()
 {
     TGraphic* graphic = FPicture->Graphic();
@@ -407,6 +496,8 @@ void CImage::DrawPicture(TBitmap* Target, const TRect& Rect, std::uint8_t Opacit
 void CImage::PictureChanged(TObject* Sender)
 {
     (void)Sender;
+    // A worker may be reading the converted copy, and what it composes shows the picture as it was.
+    DropPreparedLayer();
     // Frames of a playing GIF and edits through Canvas both arrive here: the converted copy is old.
     FConverted.reset();
     TGraphic* graphic = FPicture->Graphic();
@@ -465,7 +556,9 @@ void CImage::PictureProgress(TObject* Sender, Cl::Graphics::TProgressStage Stage
                              bool RedrawNow, const TRect& R, const std::wstring& Msg)
 {
     if (FIncrementalDisplay && RedrawNow) {
-        // The picture has decoded more since it was last converted.
+        // The picture has decoded more since it was last converted (and a worker may be reading the
+        // converted copy).
+        DropPreparedLayer();
         FConverted.reset();
         if (DoPaletteChange())
             Update();

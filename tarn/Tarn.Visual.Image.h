@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace Tarn::Visual::Image {
@@ -124,6 +125,12 @@ public:
     HPALETTE GetPalette() override;
     // A change of the system's visual style reaches a transparent picture as well.
     void WndProc(Cl::Controls::TMessage& Message) override;
+    // Composes the picture for the next paint on a worker thread, while the rest of the window is
+    // still being made and drawn; that paint then only copies it. A paint that finds anything
+    // changed since (size, places, opacity, picture) composes the picture itself.
+    void PreparePaint();
+    // A picture is being composed (or was) for the next paint.
+    bool PaintPrepared() const { return FPrepared != nullptr; }
 
     // Applies the GIF settings to a GIF picture: plays it (looping continuously) or stops it.
     void ApplyGifSettings();
@@ -147,6 +154,14 @@ private:
     void UpdateCache();
     // Draws the picture into one rectangle of Target at the opacity.
     void DrawPicture(TBitmap* Target, const TRect& Rect, std::uint8_t Opacity);
+    // The rectangles the picture is drawn into, inflated and mirrored as set.
+    std::vector<RECT> LayerRects() const;
+    // The picture composed by PreparePaint, once its worker is done, when it is what a paint now
+    // draws; nothing otherwise. Either way the prepared picture is gone afterwards.
+    std::unique_ptr<TBitmap> TakePreparedLayer();
+    void FinishPreparing();
+    // Waits for a worker still composing and forgets what it composed: the picture has changed.
+    void DropPreparedLayer();
     // The picture as a bitmap: the graphic itself when it is one, else a converted copy kept until
     // the picture changes.
     TBitmap* PictureBitmap();
@@ -169,6 +184,19 @@ private:
     bool FFlipX = false;
     bool FFlipY = false;
     std::unique_ptr<TBitmap> FConverted;
+    // What PreparePaint composes, and for what.
+    struct TPreparedLayer {
+        int Width = 0;
+        int Height = 0;
+        std::vector<RECT> Rects;
+        std::uint8_t Opacity = 255;
+        bool Smooth = true;
+        const Cl::Graphics::TGraphic* Graphic = nullptr;
+        std::unique_ptr<TBitmap> Layer;
+        bool Failed = false;
+        std::thread Worker;
+    };
+    std::unique_ptr<TPreparedLayer> FPrepared;
     std::wstring FAccessibleName;
 };
 

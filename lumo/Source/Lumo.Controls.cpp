@@ -3,6 +3,7 @@
 #include "Lumo.PopupMenu.h"
 
 #include "Cl.Forms.h"
+#include "Cl.Handles.h"
 #include "Cl.Math.h"
 #include "Lumo.ArrayHelpers.h"
 #include "Lumo.GDI.h"
@@ -437,9 +438,9 @@ void FXWindowsControl::BoundsUpdated()
 {
     // An opaque control's picture does not depend on where it stands: moved, it keeps its buffer,
     // which the window shows at the new place. Only what lies above it there must show it.
-    const TBitmap* front = FrontBuffer();
-    if (!FTransparent && !FDrawingPutOff && front->Width() == Width() && front->Height() == Height() && IsReady() &&
-        FBufferedComponent) {
+    const bool sameSize = FPictureIsColor ? FPictureSize.cx == Width() && FPictureSize.cy == Height()
+                                          : Front()->Width() == Width() && Front()->Height() == Height();
+    if (!FTransparent && !FDrawingPutOff && sameSize && IsReady() && FBufferedComponent) {
         RedrawControlsAbove();
         return;
     }
@@ -571,7 +572,71 @@ void FXWindowsControl::SetInteractionState(FXControlState AState, bool Force, bo
 
 TCanvas* FXWindowsControl::Buffer()
 {
+    // A handler of OnPaintBuffer draws on a picture of one colour: it becomes a bitmap of it.
+    if (FDrawingColorPicture && FPictureIsColor) {
+        FPictureIsColor = false;
+        ResizeBuffer();
+        TCanvas* canvas = BackBuffer()->Canvas();
+        canvas->Brush()->SetColor(FPictureColor);
+        canvas->FillRect(canvas->ClipRect());
+    }
     return BackBuffer()->Canvas();
+}
+
+TBitmap* FXWindowsControl::FrontBuffer() const
+{
+    // Nothing but this control changes: the colour picture is made the bitmap it stands for.
+    const_cast<FXWindowsControl*>(this)->MakeColorPictureBitmap();
+    return Front();
+}
+
+void FXWindowsControl::DrawColorPicture(TColor Color)
+{
+    FBackground->SetSize(0, 0);
+    FBackgroundIsColor = true;
+    FBackgroundInBuffer = false;
+    FPictureColor = Color;
+    FPictureSize = SIZE{std::max(Width(), 0), std::max(Height(), 0)};
+    FPictureIsColor = true;
+    FDrawingColorPicture = true;
+    try {
+        FXWindowsControl::PaintBuffer();
+    } catch (...) {
+        FDrawingColorPicture = false;
+        throw;
+    }
+    FDrawingColorPicture = false;
+    if (FPictureIsColor) {
+        // Neither buffer holds a picture the control still shows.
+        FBuffer1->SetSize(0, 0);
+        FBuffer2->SetSize(0, 0);
+        return;
+    }
+    // The handler drew on the colour in the back buffer: that is the picture now.
+    SwapBuffers();
+}
+
+void FXWindowsControl::MakeColorPictureBitmap()
+{
+    if (!FPictureIsColor)
+        return;
+    FPictureIsColor = false;
+    TBitmap* front = Front();
+    front->SetSize(FPictureSize.cx, FPictureSize.cy);
+    TCanvas* canvas = front->Canvas();
+    canvas->Brush()->SetColor(FPictureColor);
+    canvas->FillRect(canvas->ClipRect());
+}
+
+void FXWindowsControl::FillFromColorPicture(TCanvas* ACanvas, const TRect& Destination, const TRect& Client) const
+{
+    // As copying from the bitmap would: nothing at all when the part asked for lies outside it.
+    if (IsRectEmpty(&Client) || IsRectEmpty(&Destination) || Client.left < 0 || Client.top < 0 ||
+        Client.right > FPictureSize.cx || Client.bottom > FPictureSize.cy)
+        return;
+    const Cl::Handles::TGdiObject brush(
+        CreateSolidBrush(static_cast<COLORREF>(Cl::Graphics::ColorToRGB(FPictureColor))));
+    FillRect(ACanvas->Handle(), &Destination, static_cast<HBRUSH>(brush.Get()));
 }
 
 void FXWindowsControl::ResizeBuffer()
@@ -618,12 +683,18 @@ void FXWindowsControl::Redraw(FXRedrawFlags Flags)
     }
     if (Flags.Contains(FXRedrawFlag::RedrawBuffer)) {
         FDrawingPutOff = false;
-        ResizeBuffer();
-        TCanvas* canvas = Buffer();
-        canvas->Brush()->SetColor(Color());
-        canvas->FillRect(canvas->ClipRect());
-        PaintBuffer();
-        SwapBuffers();
+        // A picture of one colour, shown whole, is kept as the colour: no buffer is drawn.
+        if (const std::optional<TColor> color = OpacityByte() == 255 ? ColorOnlyPicture() : std::nullopt) {
+            DrawColorPicture(*color);
+        } else {
+            FPictureIsColor = false;
+            ResizeBuffer();
+            TCanvas* canvas = Buffer();
+            canvas->Brush()->SetColor(Color());
+            canvas->FillRect(canvas->ClipRect());
+            PaintBuffer();
+            SwapBuffers();
+        }
     }
     if (Flags.Contains(FXRedrawFlag::Paint))
         PresentBuffer();
@@ -713,17 +784,30 @@ void FXWindowsControl::PresentBuffer()
     TCanvas* canvas = Canvas();
     if (FBufferedComponent) {
         const std::uint8_t opacity = OpacityByte();
-        if (opacity == 255) {
-            canvas->Draw(0, 0, FrontBuffer(), 255);
+        if (opacity == 255 && FPictureIsColor) {
+            const TRect whole = Cl::Graphics::Bounds(0, 0, FPictureSize.cx, FPictureSize.cy);
+            FillFromColorPicture(canvas, whole, whole);
+        } else if (opacity == 255) {
+            canvas->Draw(0, 0, Front(), 255);
         } else {
+            // Translucent since its last redraw (which kept no bitmap then).
+            MakeColorPictureBitmap();
             TBitmap composed(Width(), Height());
+            // Drawn at full opacity last time, the control kept no background; its opacity (or a
+            // parent's) changed since without a redraw of it.
+            if (FBackgroundInBuffer && !FBackgroundIsColor) {
+                FBackground->SetSize(std::max(Width(), 0), std::max(Height(), 0));
+                TBitmap* background = FBackground.get();
+                DrawBackground(background, false);
+                FBackgroundInBuffer = false;
+            }
             // An opaque control keeps no background bitmap: its background is its colour.
             if (FBackgroundIsColor) {
                 composed.Canvas()->Brush()->SetColor(Color());
                 composed.Canvas()->FillRect(composed.Canvas()->ClipRect());
             }
             composed.Canvas()->Draw(0, 0, FBackground.get());
-            composed.Canvas()->Draw(0, 0, FrontBuffer(), opacity);
+            composed.Canvas()->Draw(0, 0, Front(), opacity);
             canvas->Draw(0, 0, &composed);
         }
     }
@@ -756,6 +840,17 @@ void FXWindowsControl::DrawBackground(bool ForceNoTransparency)
     }
     if (!IsReading()) {
         FBackgroundIsColor = false;
+        // Shown at full opacity the window gets the buffer alone, and the buffer starts with what
+        // lies behind: that is composed into it directly, and the control keeps no bitmap of it.
+        // Only a translucent control needs the background again when it presents its buffer.
+        if (OpacityByte() == 255) {
+            FBackground->SetSize(0, 0);
+            FBackgroundInBuffer = true;
+            TBitmap* back = BackBuffer();
+            DrawBackground(back, ForceNoTransparency);
+            return;
+        }
+        FBackgroundInBuffer = false;
         if (FBackground->Width() != Width() || FBackground->Height() != Height())
             FBackground->SetSize(std::max(Width(), 0), std::max(Height(), 0));
     }
@@ -780,8 +875,10 @@ void FXWindowsControl::DrawBackground(TBitmap*& Background, bool ForceNoTranspar
         // The parent's buffer covers its whole window, in the same coordinates as this control's
         // bounds; only its client part (inside the inner margins) lies behind children.
         const TRect behind = Intersection(fxParent->ClientRect(), bounds);
-        if (!IsRectEmpty(&behind))
-            canvas->CopyRect(Offset(behind, -bounds.left, -bounds.top), fxParent->FrontBuffer()->Canvas(), behind);
+        if (!IsRectEmpty(&behind) && fxParent->FPictureIsColor)
+            fxParent->FillFromColorPicture(canvas, Offset(behind, -bounds.left, -bounds.top), behind);
+        else if (!IsRectEmpty(&behind))
+            canvas->CopyRect(Offset(behind, -bounds.left, -bounds.top), fxParent->Front()->Canvas(), behind);
     } else if (auto* linked = dynamic_cast<Linker::IFXControl*>(parent)) {
         canvas->Brush()->SetColor(linked->Background());
         canvas->FillRect(canvas->ClipRect());
@@ -808,7 +905,13 @@ void FXWindowsControl::DrawTo(TCanvas* ACanvas, const TRect& Destination)
 void FXWindowsControl::DrawTo(const TRect& Client, TCanvas* ACanvas, const TRect& Destination)
 {
     const TRect client = ClientRect();
-    VarHelpers::CopyRectWithOpacity(ACanvas, Destination, FrontBuffer()->Canvas(), Client, OpacityByte());
+    const std::uint8_t opacity = OpacityByte();
+    if (FPictureIsColor && opacity == 255) {
+        FillFromColorPicture(ACanvas, Destination, Client);
+    } else {
+        MakeColorPictureBitmap();
+        VarHelpers::CopyRectWithOpacity(ACanvas, Destination, Front()->Canvas(), Client, opacity);
+    }
     for (TControl* control : GetChildControls()) {
         auto* child = dynamic_cast<FXWindowsControl*>(control);
         if (!child || !child->Visible())
@@ -1168,8 +1271,10 @@ void FXWindowsControl::CMEnabledChanged(TMessage& Message)
 
 void FXWindowsControl::CMVisibleChanged(TMessage& Message)
 {
+    // A control first shown now gets its window now, and its creation draws it and its children.
+    const bool hadWindow = HandleAllocated();
     FXCustomControl::CMVisibleChanged(Message);
-    if (Visible() && !IsDesigning()) {
+    if (Visible() && !IsDesigning() && hadWindow) {
         Redraw();
         DrawPutOffDescendants();
     }

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Lumo::PopupMenu {
@@ -152,6 +153,11 @@ public:
     virtual void Redraw(FXRedrawFlags Flags);
     virtual void RedrawChildren();
     virtual void RedrawControlsAbove();
+    // The colour that the whole picture PaintBuffer would draw now has, when it draws nothing but a
+    // colour (setting the control's colour as PaintBuffer would); nothing otherwise, which is the
+    // base's answer. Such a picture is kept as the colour alone, without buffers: OnPaintBuffer is
+    // still raised, and a handler that asks for Buffer gets a bitmap of that colour to draw on.
+    virtual std::optional<TColor> ColorOnlyPicture() { return std::nullopt; }
     bool IsContainer() override;
     TColor Background() override;
     void UpdateTheme(bool UpdateChildren) override;
@@ -236,8 +242,11 @@ public:
     void SetInteractionState(FXControlState Value) { SetInteractionState(Value, false, true); }
     // The canvas of the back buffer, which PaintBuffer draws into.
     TCanvas* Buffer();
-    // The finished picture and what lies behind it, for transparent children and for tests.
-    TBitmap* FrontBuffer() const { return BufferSecondary ? FBuffer1.get() : FBuffer2.get(); }
+    // The finished picture and what lies behind it, for transparent children and for tests. A
+    // picture of one colour is kept as that colour alone and made a bitmap only when asked for here.
+    TBitmap* FrontBuffer() const;
+    // The last picture drawn is the control's colour alone, kept as no bitmap (see ColorOnlyPicture).
+    bool PictureIsColor() const { return FPictureIsColor; }
     TBitmap* BackgroundBitmap() const { return FBackground.get(); }
     // The control's opacity times that of its framework parents, as PresentBuffer and DrawTo use it.
     FXPercent EffectiveOpacity();
@@ -256,7 +265,8 @@ protected:
     void RecolorIfReady();
     void SetInteractionState(FXControlState AState, bool Force, bool RememberPrevious);
     // What every control's PaintBuffer starts with: the background composed into FBackground, then
-    // drawn onto the back buffer.
+    // drawn onto the back buffer. At full opacity it is composed into the back buffer itself and
+    // no FBackground is kept; an opaque control's is its colour alone.
     void DrawBackground(bool ForceNoTransparency);
     void SetAutoFocusLine(bool Value) { FAutoFocusLine = Value; }
     void SetBufferedComponent(bool Value) { FBufferedComponent = Value; }
@@ -298,7 +308,14 @@ private:
     void DrawPutOffDescendants();
     static void DrawPutOffControls();
     void SwapBuffers() { BufferSecondary = !BufferSecondary; }
+    // Redraw's RedrawBuffer step for a picture of one colour.
+    void DrawColorPicture(TColor Color);
+    // Makes the colour picture the front buffer's bitmap, for whatever needs its pixels.
+    void MakeColorPictureBitmap();
+    // Fills Destination of a canvas with the colour picture's part Client, as copying it would.
+    void FillFromColorPicture(TCanvas* ACanvas, const TRect& Destination, const TRect& Client) const;
     TBitmap* BackBuffer() const { return BufferSecondary ? FBuffer2.get() : FBuffer1.get(); }
+    TBitmap* Front() const { return BufferSecondary ? FBuffer1.get() : FBuffer2.get(); }
     void ResizeBuffer();
     void RunRedrawList(std::vector<TControl*> Controls);
     void MarginsChanged();
@@ -339,6 +356,14 @@ private:
     bool FDrawingPutOff = false;
     // The last background drawn was the control's colour alone, kept as no bitmap.
     bool FBackgroundIsColor = false;
+    // The last background drawn went straight into the buffer, kept as no bitmap of its own.
+    bool FBackgroundInBuffer = false;
+    // The last picture drawn is FPictureColor over FPictureSize, with no bitmap behind it.
+    bool FPictureIsColor = false;
+    TColor FPictureColor = 0;
+    SIZE FPictureSize{};
+    // A colour picture is being drawn: a Buffer asked for meanwhile makes it a bitmap.
+    bool FDrawingColorPicture = false;
 };
 
 // Puts every control's drawing off while it lives; the last one to end draws them (see the head of

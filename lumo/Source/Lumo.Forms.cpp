@@ -7,6 +7,7 @@
 #include "Lumo.TitlebarPanel.h"
 #include "Lumo.ToolTip.h"
 #include "Lumo.Utilities.h"
+#include "Tarn.Visual.Image.h"
 
 #include <windowsx.h>
 
@@ -27,6 +28,19 @@ using Types::FXColorKind;
 using Types::FXThemeType;
 
 namespace {
+
+void PreparePictures(Cl::Controls::TWinControl* Parent)
+{
+    for (int i = 0; i < Parent->ControlCount(); ++i) {
+        Cl::Controls::TControl* control = Parent->Controls(i);
+        if (!control->Visible())
+            continue;
+        if (auto* image = dynamic_cast<Tarn::Visual::Image::CImage*>(control))
+            image->PreparePaint();
+        else if (auto* windowed = dynamic_cast<Cl::Controls::TWinControl*>(control))
+            PreparePictures(windowed);
+    }
+}
 
 constexpr std::uint8_t SmokeAlpha = 150;
 constexpr std::uint8_t MicaAlpha = 251;
@@ -377,6 +391,9 @@ void FXCustomForm::CreateWnd()
     // drawn once, when that is done.
     Controls::FXDrawingPutOff drawOnce;
     TForm::CreateWnd();
+    // Laid out now: the pictures in sight are composed on workers while the controls draw and the
+    // window is shown, and the first paint only copies them.
+    PreparePictures(this);
 }
 
 void FXCustomForm::ChangeScale(int M, int D, bool isDpiChange)

@@ -2,6 +2,8 @@
 
 #include "Lumo.ThemeManager.h"
 
+#include <typeinfo>
+
 namespace Lumo::Layouts {
 
 using Cl::TypInfo::TClassInfoBuilder;
@@ -64,6 +66,17 @@ void FXCustomLayout::UpdateColors()
 void FXCustomLayout::UpdateRects()
 {
     DrawRect = ClientRect();
+}
+
+std::optional<TColor> FXCustomLayout::ColorOnlyPicture()
+{
+    // Where nothing shows through, the layout's picture is its background colour alone; a class
+    // derived from the layout may paint more than that.
+    if (typeid(*this) != typeid(FXLayout) || (Transparent() && !FKeepSolid && Parent()))
+        return std::nullopt;
+    SetColor(FBackground == FXBackgroundColor::Background ? FDrawColors->BackGround()
+                                                          : FDrawColors->BackGroundInterior());
+    return Color();
 }
 
 void FXCustomLayout::PaintBuffer()

@@ -9,6 +9,7 @@
 #include "Lumo.Types.h"
 
 #include <memory>
+#include <optional>
 
 namespace Lumo::Layouts {
 
@@ -55,6 +56,7 @@ public:
 
 protected:
     void PaintBuffer() override;
+    std::optional<TColor> ColorOnlyPicture() override;
     void UpdateRects() override;
     void UpdateColors() override;
     // Hover and press never repaint a layout.

@@ -42,11 +42,7 @@ double Now()
 bool ScreenFontInstalled(const std::wstring& face)
 {
     // Font names compare without regard to letter case, as the system's own lookup does.
-    for (const auto& name : Cl::Display::InstalledFontNames())
-        if (CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), face.c_str(),
-                                 static_cast<int>(face.size()), TRUE) == CSTR_EQUAL)
-            return true;
-    return false;
+    return Cl::Display::FontInstalled(face);
 }
 
 std::unique_ptr<FXThemeManager> TheManager;

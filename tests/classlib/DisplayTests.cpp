@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+#include <vector>
 
 using namespace Cl::Display;
 
@@ -25,6 +29,28 @@ TEST(Display, FontNamesAreSortedUniqueAndHoldTheInstalledFaces)
         EXPECT_LT(_wcsicmp(names[i - 1].c_str(), names[i].c_str()), 0) << i;
     for (const auto& name : names)
         EXPECT_NE(name.front(), L'@');
+}
+
+// Asking for one family gives the answer the whole list gives, for every installed face and in any
+// letter case; a list put in for tests is asked instead of the system.
+TEST(Display, FontInstalledAgreesWithTheListOfInstalledFaces)
+{
+    const auto names = InstalledFontNames();
+    ASSERT_FALSE(names.empty());
+    for (const auto& name : names) {
+        EXPECT_TRUE(FontInstalled(name)) << std::string(name.begin(), name.end());
+        std::wstring upper = name;
+        std::transform(upper.begin(), upper.end(), upper.begin(), ::towupper);
+        EXPECT_TRUE(FontInstalled(upper)) << std::string(name.begin(), name.end());
+    }
+    for (const wchar_t* face : {L"No Such Font Family", L"", L"@DejaVu Sans", L"DejaVu"})
+        EXPECT_FALSE(FontInstalled(face)) << std::string(face, face + wcslen(face));
+
+    SetInstalledFontNamesFunction([] { return std::vector<std::wstring>{L"Only This One"}; });
+    EXPECT_TRUE(FontInstalled(L"only this one"));
+    EXPECT_FALSE(FontInstalled(L"DejaVu Sans"));
+    SetInstalledFontNamesFunction({});
+    EXPECT_TRUE(FontInstalled(L"DejaVu Sans"));
 }
 
 TEST(Display, MonitorsCoverTheDesktopWithOnePrimary)

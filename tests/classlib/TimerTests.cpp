@@ -63,6 +63,52 @@ TEST(Timer, AHandlerMayFreeItsTimer)
     EXPECT_EQ(ticks, 1);
 }
 
+// The message-only windows of this process: other test programs run beside this one.
+int OwnMessageWindows()
+{
+    int count = 0;
+    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); window;
+         window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId())
+            ++count;
+    }
+    return count;
+}
+
+// A timer that never runs costs no window; the first run makes the one its messages come to, on
+// the thread that runs it, and so does asking for the handle.
+TEST(Timer, MakesItsWindowWhenItFirstRuns)
+{
+    const int before = OwnMessageWindows();
+    TTimer withoutHandler(nullptr);
+    TTimer disabled(nullptr);
+    disabled.SetEnabled(false);
+    disabled.SetOnTimer([](TObject*) {});
+    TTimer zero(nullptr);
+    zero.SetInterval(0);
+    zero.SetOnTimer([](TObject*) {});
+    EXPECT_EQ(OwnMessageWindows(), before);
+
+    int ticks = 0;
+    TTimer running(nullptr);
+    running.SetInterval(5);
+    running.SetOnTimer([&](TObject*) { ++ticks; });
+    EXPECT_EQ(OwnMessageWindows(), before + 1);
+    ASSERT_TRUE(MessagePump::PumpUntil([&] { return ticks > 0; }));
+    EXPECT_EQ(GetWindowThreadProcessId(running.Handle(), nullptr), GetCurrentThreadId());
+
+    EXPECT_NE(withoutHandler.Handle(), nullptr);
+    EXPECT_EQ(OwnMessageWindows(), before + 2);
+    // Started later, the disabled one runs as any other.
+    int later = 0;
+    disabled.SetOnTimer([&](TObject*) { ++later; });
+    disabled.SetInterval(5);
+    disabled.SetEnabled(true);
+    EXPECT_TRUE(MessagePump::PumpUntil([&] { return later > 0; }));
+}
+
 TEST(Timer, PublishedPropertiesAndCreationByClassName)
 {
     TTimer timer(nullptr);

@@ -122,7 +122,8 @@ TEST_F(ControlFixture, SiblingsSharingOnlyAnEdgeStayApart)
         auto* lower = Make(parent, Bounds(0, 0, 100, 100), Red);
         auto* upper = Make(parent, Bounds(c.SecondLeft, 0, 100, 100));
         ShowForm();
-        EXPECT_EQ(PixelOf(upper->BackgroundBitmap(), 0, 50), c.Overlap ? Red : Black);
+        // The upper one paints nothing of its own: its buffer shows what lies behind it.
+        EXPECT_EQ(PixelOf(upper->FrontBuffer(), 0, 50), c.Overlap ? Red : Black);
 
         upper->ResetCounts();
         lower->SetBounds(0, 10, 100, 90);
@@ -145,7 +146,7 @@ TEST_F(ControlFixture, SiblingsBelowAreDrawnWithTheirChildren)
     for (auto [x, color] :
          {std::pair{5, Red}, std::pair{20, Green}, std::pair{49, Green}, std::pair{55, Red}, std::pair{80, Black}}) {
         SCOPED_TRACE(x);
-        EXPECT_EQ(PixelOf(upper->BackgroundBitmap(), x, 50), color);
+        EXPECT_EQ(PixelOf(upper->FrontBuffer(), x, 50), color);
     }
 }
 
@@ -211,7 +212,6 @@ TEST_F(ControlFixture, TransparentChildShowsTheParentsPictureAtItsOwnPlace)
     auto* child = Make(parent, Bounds(10, 10, 50, 50));
     ShowForm();
     EXPECT_EQ(PixelOf(parent->FrontBuffer(), 5, 50), Red);
-    EXPECT_EQ(PixelOf(child->BackgroundBitmap(), 0, 20), Black);
     EXPECT_EQ(PixelOf(child->FrontBuffer(), 0, 20), Black);
 }
 
@@ -267,6 +267,44 @@ TEST_F(ControlFixture, HiddenControlsDrawWhenTheyAreShown)
     EXPECT_EQ(PixelOf(hidden->FrontBuffer(), 2, 2), White);
 }
 
+// A hidden control gets no window until it is shown; shown, it gets it with its visible children's,
+// in its place among its siblings' windows (later in the child order is higher), and draws once.
+TEST_F(ControlFixture, AHiddenControlGetsItsWindowWhenItIsShown)
+{
+    auto* below = Make(Form, Bounds(0, 0, 100, 100), White);
+    auto* page = Make<TProbeContainer>(Form, Bounds(0, 0, 100, 100), Black);
+    page->SetVisible(false);
+    auto* child = Make(page, Bounds(10, 10, 50, 50), Red);
+    auto* hiddenChild = Make(page, Bounds(60, 10, 20, 20), Red);
+    hiddenChild->SetVisible(false);
+    auto* above = Make(Form, Bounds(50, 50, 100, 100), White);
+    ShowForm();
+    EXPECT_TRUE(below->HandleAllocated());
+    EXPECT_TRUE(above->HandleAllocated());
+    EXPECT_FALSE(page->HandleAllocated());
+    EXPECT_FALSE(child->HandleAllocated());
+
+    page->Show();
+    ASSERT_TRUE(page->HandleAllocated());
+    EXPECT_TRUE(child->HandleAllocated());
+    EXPECT_FALSE(hiddenChild->HandleAllocated());
+    EXPECT_TRUE(GetWindowLongW(page->Handle(), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(GetWindow(above->Handle(), GW_HWNDNEXT), page->Handle());
+    EXPECT_EQ(GetWindow(page->Handle(), GW_HWNDNEXT), below->Handle());
+    EXPECT_EQ(page->Paints, 1);
+    EXPECT_EQ(child->Paints, 1);
+    EXPECT_EQ(hiddenChild->Paints, 0);
+
+    // Asked for, the handle of a hidden control is made, hidden; shown later, it draws then.
+    EXPECT_NE(hiddenChild->Handle(), nullptr);
+    EXPECT_FALSE(GetWindowLongW(hiddenChild->Handle(), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(hiddenChild->Paints, 0);
+    hiddenChild->Show();
+    EXPECT_TRUE(GetWindowLongW(hiddenChild->Handle(), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(hiddenChild->Paints, 1);
+    EXPECT_EQ(PixelOf(hiddenChild->FrontBuffer(), 5, 5), Red);
+}
+
 // An opaque control keeps no background bitmap, and moved it keeps its picture; a transparent
 // one composes what lies behind it at the new place.
 TEST_F(ControlFixture, AMovedOpaqueControlKeepsItsPictureAndHasNoBackgroundBitmap)
@@ -277,7 +315,6 @@ TEST_F(ControlFixture, AMovedOpaqueControlKeepsItsPictureAndHasNoBackgroundBitma
     auto* transparent = Make(parent, Bounds(100, 10, 50, 50));
     ShowForm();
     EXPECT_TRUE(opaque->BackgroundBitmap()->Empty());
-    EXPECT_EQ(transparent->BackgroundBitmap()->Width(), 50);
     opaque->ResetCounts();
     transparent->ResetCounts();
     opaque->SetBounds(20, 10, 50, 50);
@@ -290,6 +327,39 @@ TEST_F(ControlFixture, AMovedOpaqueControlKeepsItsPictureAndHasNoBackgroundBitma
     opaque->SetBounds(20, 10, 60, 50);
     EXPECT_EQ(opaque->Paints, 1);
     EXPECT_EQ(opaque->FrontBuffer()->Width(), 60);
+}
+
+// A transparent control at full opacity composes what lies behind it straight into its buffer and
+// keeps no background bitmap; a translucent one keeps it and presents its picture over it.
+TEST_F(ControlFixture, OnlyATranslucentControlKeepsWhatLiesBehindIt)
+{
+    auto* parent = Make<TProbeContainer>(Form, Bounds(0, 0, 300, 200), Red);
+    auto* full = Make(parent, Bounds(10, 10, 50, 50));
+    auto* half = Make(parent, Bounds(100, 10, 50, 50), White);
+    half->SetOpacity(50);
+    ShowForm();
+    EXPECT_TRUE(full->BackgroundBitmap()->Empty());
+    EXPECT_EQ(PixelOf(full->FrontBuffer(), 5, 5), Red);
+    EXPECT_EQ(half->BackgroundBitmap()->Width(), 50);
+    EXPECT_EQ(PixelOf(half->BackgroundBitmap(), 5, 5), Red);
+
+    ShowFormOnScreen();
+    const POINT at = OnScreen(half, 25, 25);
+    const TColor seen = ScreenPixel(at.x, at.y);
+    // White at half opacity over red: red stays full, green and blue go half way.
+    EXPECT_TRUE(Near(Cl::Graphics::RedOf(seen), 255, 2) && Near(Cl::Graphics::GreenOf(seen), 128, 2) &&
+                Near(Cl::Graphics::BlueOf(seen), 128, 2))
+        << std::hex << seen;
+
+    // Made translucent later, it keeps what lies behind it from then on.
+    full->SetFill(White);
+    full->SetOpacity(50);
+    EXPECT_EQ(full->BackgroundBitmap()->Width(), 50);
+    EXPECT_EQ(PixelOf(full->BackgroundBitmap(), 5, 5), Red);
+    const POINT fullAt = OnScreen(full, 25, 25);
+    const TColor fullSeen = ScreenPixel(fullAt.x, fullAt.y);
+    EXPECT_TRUE(Near(Cl::Graphics::RedOf(fullSeen), 255, 2) && Near(Cl::Graphics::GreenOf(fullSeen), 128, 2))
+        << std::hex << fullSeen;
 }
 
 // ---- redraw flags and bounds -----------------------------------------------------------------------
@@ -367,7 +437,10 @@ TEST_F(ControlFixture, SetBoundsWithTheCurrentValuesRedrawsNothing)
 
 TEST_F(ControlFixture, BuffersFollowTheControlsSize)
 {
-    auto* control = Make(Form, Bounds(0, 0, 50, 40));
+    auto* parent = Make<TProbeContainer>(Form, Bounds(0, 0, 200, 100), Black);
+    auto* control = Make(parent, Bounds(0, 0, 50, 40));
+    // Translucent, the control keeps what lies behind it for presenting its buffer.
+    control->SetOpacity(50);
     ShowForm();
     control->SetBounds(0, 0, 70, 30);
     EXPECT_EQ(control->FrontBuffer()->Width(), 70);

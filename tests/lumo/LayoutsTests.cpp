@@ -10,6 +10,7 @@
 
 using namespace ControlTests;
 using Cl::Graphics::Bounds;
+using Cl::Graphics::TBitmap;
 using Cl::Graphics::TColor;
 using Cl::Graphics::TRect;
 using Lumo::Layouts::FXLayout;
@@ -154,6 +155,99 @@ TEST_F(ControlFixture, KeepSolidMakesATransparentLayoutOpaque)
     EXPECT_EQ(PixelOf(layout->FrontBuffer(), 10, 10), LightBackground);
     const POINT at = OnScreen(layout, 10, 10);
     EXPECT_EQ(ScreenPixelOnceItIs(at.x, at.y, LightBackground), LightBackground);
+}
+
+// An opaque layout's picture is its colour alone: it keeps no bitmap for it, and whatever shows it
+// (the screen, a transparent child, a transparent control above it, FrontBuffer) shows the colour.
+TEST_F(ControlFixture, AnOpaqueLayoutKeepsItsPictureAsItsColour)
+{
+    auto* layout = Make<FXLayout>(Form, Bounds(0, 0, 200, 100));
+    auto* child = Make(layout, Bounds(10, 10, 50, 50));
+    auto* above = Make(Form, Bounds(150, 50, 100, 100));
+    ShowFormOnScreen();
+    EXPECT_TRUE(layout->PictureIsColor());
+    EXPECT_TRUE(layout->BackgroundBitmap()->Empty());
+    EXPECT_EQ(PixelOf(child->FrontBuffer(), 25, 25), LightBackground);
+    // The part of the control above that lies over the layout, and the part beside it.
+    EXPECT_EQ(PixelOf(above->FrontBuffer(), 25, 25), LightBackground);
+    EXPECT_NE(PixelOf(above->FrontBuffer(), 75, 25), LightBackground);
+    const POINT at = OnScreen(layout, 100, 80);
+    EXPECT_EQ(ScreenPixelOnceItIs(at.x, at.y, LightBackground), LightBackground);
+
+    // A change of colour reaches the screen and the child.
+    layout->SetBackgroundColor(FXBackgroundColor::Content);
+    EXPECT_TRUE(layout->PictureIsColor());
+    EXPECT_EQ(PixelOf(child->FrontBuffer(), 25, 25), LightInterior);
+    EXPECT_EQ(ScreenPixelOnceItIs(at.x, at.y, LightInterior), LightInterior);
+
+    // Asked for, the front buffer is a bitmap of the picture, of the layout's size.
+    TBitmap* front = layout->FrontBuffer();
+    EXPECT_FALSE(layout->PictureIsColor());
+    EXPECT_EQ(front->Width(), 200);
+    EXPECT_EQ(front->Height(), 100);
+    EXPECT_EQ(PixelOf(front, 199, 99), LightInterior);
+}
+
+// The paint event is raised for a colour picture as for any other; a handler that draws on the
+// buffer gets the colour to draw on, and what it draws is the picture.
+TEST_F(ControlFixture, APaintHandlerThatDrawsMakesTheLayoutsPictureABitmap)
+{
+    auto* layout = Make<FXLayout>(Form, Bounds(0, 0, 200, 100));
+    auto* child = Make(layout, Bounds(0, 0, 50, 50));
+    int draws = 0;
+    layout->SetOnPaintBuffer([&](Cl::Classes::TObject*) { ++draws; });
+    ShowForm();
+    EXPECT_EQ(draws, 1);
+    EXPECT_TRUE(layout->PictureIsColor());
+
+    layout->SetOnPaintBuffer([&](Cl::Classes::TObject*) {
+        ++draws;
+        Cl::Graphics::TCanvas* canvas = layout->Buffer();
+        canvas->Brush()->SetColor(0x0000FF);
+        canvas->FillRect(Bounds(0, 0, 20, 20));
+    });
+    layout->Redraw();
+    EXPECT_EQ(draws, 2);
+    EXPECT_FALSE(layout->PictureIsColor());
+    EXPECT_EQ(PixelOf(layout->FrontBuffer(), 5, 5), 0x0000FF);
+    EXPECT_EQ(PixelOf(layout->FrontBuffer(), 100, 50), LightBackground);
+    EXPECT_EQ(PixelOf(child->FrontBuffer(), 5, 5), 0x0000FF);
+    EXPECT_EQ(PixelOf(child->FrontBuffer(), 30, 30), LightBackground);
+}
+
+// Only a layout's own class paints nothing but its colour: a derived class, a transparent layout
+// and a translucent one draw their buffers.
+TEST_F(ControlFixture, OnlyAnOpaqueLayoutShownWholeIsAColourPicture)
+{
+    auto* counted = Make<TCountedLayout>(Form, Bounds(0, 0, 100, 100));
+    auto* transparent = Make<FXLayout>(Form, Bounds(100, 0, 100, 100));
+    transparent->SetTransparent(true);
+    auto* translucent = Make<FXLayout>(Form, Bounds(200, 0, 100, 100));
+    translucent->SetOpacity(50);
+    ShowForm();
+    EXPECT_EQ(counted->Paints, 1);
+    for (FXLayout* layout : {static_cast<FXLayout*>(counted), transparent, translucent}) {
+        SCOPED_TRACE(layout->Left());
+        EXPECT_FALSE(layout->PictureIsColor());
+    }
+    translucent->SetOpacity(100);
+    EXPECT_TRUE(translucent->PictureIsColor());
+}
+
+// Moved, a colour picture stays as it is; resized, it is drawn again at its new size.
+TEST_F(ControlFixture, AMovedLayoutKeepsItsColourPicture)
+{
+    auto* layout = Make<FXLayout>(Form, Bounds(0, 0, 200, 100));
+    int draws = 0;
+    layout->SetOnPaintBuffer([&](Cl::Classes::TObject*) { ++draws; });
+    ShowForm();
+    draws = 0;
+    layout->SetBounds(30, 0, 200, 100);
+    EXPECT_EQ(draws, 0);
+    layout->SetBounds(30, 0, 150, 100);
+    EXPECT_EQ(draws, 1);
+    EXPECT_TRUE(layout->PictureIsColor());
+    EXPECT_EQ(layout->FrontBuffer()->Width(), 150);
 }
 
 TEST_F(ControlFixture, HoveringAndPressingNeverRepaintALayout)

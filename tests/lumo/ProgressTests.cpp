@@ -379,27 +379,25 @@ TEST_F(ProgressFixture, TheSegmentIsDrawnWithoutTheTrackAndCutAtTheEdge)
     AnimTest::TFakeTimer timer;
     auto* bar = MakeBar();
     ShowForm();
-    // Waits for a frame whose segment sticks out of the left end by a good part of its length; the
-    // worker then waits in its pause after that frame, so the frame stays on while it is read.
-    std::atomic<bool> hold{false}, released{false};
+    // Takes the first frame whose segment sticks out of the left end by a good part of its length,
+    // as it is drawn: the worker goes on to the next frames while the test waits.
+    std::atomic<bool> hold{false};
+    RECT segment{};
+    TBitmap copy;
     bar->SetOnPaintBuffer([&](Cl::Classes::TObject*) {
-        if (bar->GetFilledRect().left < 0 && bar->GetFilledRect().right > 20)
-            hold = true;
+        if (hold.load() || bar->GetFilledRect().left >= 0 || bar->GetFilledRect().right <= 20)
+            return;
+        segment = bar->GetFilledRect();
+        const RECT whole{0, 0, bar->Width(), bar->Height()};
+        copy.SetSize(bar->Width(), bar->Height());
+        copy.Canvas()->CopyRect(whole, bar->Buffer(), whole);
+        hold = true;
     });
-    timer.OnSleep = [&](std::uint32_t) {
-        while (hold.load() && !released.load())
-            ::Sleep(1);
-    };
     bar->SetProgressKind(FXProgressKind::Intermediate);
     ASSERT_TRUE(MessagePump::PumpUntil([&] { return hold.load(); }));
-    const RECT segment = bar->GetFilledRect();
-    bar->SetOnPaintBuffer(nullptr);
-    TBitmap copy;
-    copy.Assign(bar->FrontBuffer());
-    released = true;
-    bar->SetProgressKind(FXProgressKind::Normal);
-    timer.OnSleep = nullptr;
     ASSERT_LT(segment.left, 0);
+    bar->SetOnPaintBuffer(nullptr);
+    bar->SetProgressKind(FXProgressKind::Normal);
     ScreenCapture::SaveScreenshot(ImageOf(&copy), L"progress-indeterminate-light");
     const ScreenCapture::TScreenImage image = ImageOf(&copy);
     EXPECT_EQ(image.CountColor(0x2B2B2B), 0);

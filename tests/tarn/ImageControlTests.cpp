@@ -312,6 +312,43 @@ TEST_F(ImageControlFixture, FlipsMirrorThePicture)
     }
 }
 
+// A scaled picture composed on a worker before the paint paints exactly what the paint composes
+// itself; a change made after it was prepared (size, opacity, mode, picture) is painted as it is
+// then. A picture at its own size is composed at the paint.
+TEST_F(ImageControlFixture, APicturePreparedBeforeThePaintPaintsTheSamePixels)
+{
+    const auto pixelsOf = [](TBitmap* bitmap) { return ImageOf(bitmap).Pixels(); };
+    auto* image = MakeImage({0, 0, 300, 150});
+    image->Picture()->SetGraphic(Quadrants(200, 100).get());
+    image->SetFlipX(true);
+    const auto composed = pixelsOf(Render(image).get());
+    image->PreparePaint();
+    ASSERT_TRUE(image->PaintPrepared());
+    EXPECT_EQ(pixelsOf(Render(image).get()), composed);
+    EXPECT_FALSE(image->PaintPrepared());
+
+    const std::vector<std::function<void()>> changes = {
+        [image] { image->SetOpacity(128); },
+        [image] { image->SetBounds(0, 0, 240, 150); },
+        [image] { image->SetDrawMode(TDrawMode::Stretch); },
+        [image] { image->Picture()->SetGraphic(Quadrants(100, 100).get()); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        image->PreparePaint();
+        ASSERT_TRUE(image->PaintPrepared());
+        changes[i]();
+        const auto afterChange = pixelsOf(Render(image).get());
+        EXPECT_EQ(afterChange, pixelsOf(Render(image).get()));
+        EXPECT_NE(afterChange, composed);
+    }
+
+    image->SetBounds(0, 0, 100, 100);
+    image->SetOpacity(255);
+    image->PreparePaint();
+    EXPECT_FALSE(image->PaintPrepared());
+}
+
 TEST_F(ImageControlFixture, OpacityBlendsThePictureOverWhatLiesBelow)
 {
     struct TCase {
