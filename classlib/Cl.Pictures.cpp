@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <utility>
 
 namespace Cl::Graphics {
 
@@ -88,7 +89,9 @@ void TPicture::SetGraphic(TGraphic* value)
 
 void TPicture::AdoptGraphic(std::unique_ptr<TGraphic> value)
 {
-    FGraphic = std::move(value);
+    // The graphic it replaces lives until the change is told: a listener may still be reading it (a
+    // paint being composed on a worker), and stops at the news.
+    const std::unique_ptr<TGraphic> replaced = std::exchange(FGraphic, std::move(value));
     HookGraphic();
     Changed();
 }
