@@ -379,20 +379,28 @@ TEST_F(ProgressFixture, TheSegmentIsDrawnWithoutTheTrackAndCutAtTheEdge)
     AnimTest::TFakeTimer timer;
     auto* bar = MakeBar();
     ShowForm();
-    // Waits for a frame whose segment sticks out of the left end by a good part of its length.
+    // Takes the first frame whose segment sticks out of the left end by a good part of its length,
+    // its rectangle and its picture together, as it is painted: the worker goes on moving the
+    // segment, and more frames may be painted before the loop below looks again.
     std::atomic<bool> hold{false};
+    RECT segment{};
+    TBitmap copy;
     bar->SetOnPaintBuffer([&](Cl::Classes::TObject*) {
-        if (bar->GetFilledRect().left < 0 && bar->GetFilledRect().right > 20)
-            hold = true;
+        const RECT filled = bar->GetFilledRect();
+        if (hold.load() || filled.left >= 0 || filled.right <= 20)
+            return;
+        segment = filled;
+        copy.SetPixelFormat(bar->FrontBuffer()->PixelFormat());
+        copy.SetSize(bar->Width(), bar->Height());
+        const RECT whole{0, 0, bar->Width(), bar->Height()};
+        copy.Canvas()->CopyRect(whole, bar->Buffer(), whole);
+        hold = true;
     });
     bar->SetProgressKind(FXProgressKind::Intermediate);
     ASSERT_TRUE(AnimTest::PumpUntil([&] { return hold.load(); }));
-    const RECT segment = bar->GetFilledRect();
-    ASSERT_LT(segment.left, 0);
     bar->SetOnPaintBuffer(nullptr);
-    TBitmap copy;
-    copy.Assign(bar->FrontBuffer());
     bar->SetProgressKind(FXProgressKind::Normal);
+    ASSERT_LT(segment.left, 0);
     ScreenCapture::SaveScreenshot(ImageOf(&copy), L"progress-indeterminate-light");
     const ScreenCapture::TScreenImage image = ImageOf(&copy);
     EXPECT_EQ(image.CountColor(0x2B2B2B), 0);
