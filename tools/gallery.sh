@@ -9,9 +9,11 @@ export BUILD_DIR
 "$REPO/tools/build.sh" || exit 1
 mkdir -p "$BUILD_DIR/screenshots"
 args=(-screenshot "$BUILD_DRIVE\\screenshots\\gallery.png" "$@")
-if [ -n "${DISPLAY:-}" ]; then
-  export TEST_USE_DISPLAY=1 # shown to you: see tools/wine-session.sh
+# Shown on your display when there is one that answers and this is no CI run (as tools/run.sh).
+if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  export TEST_USE_DISPLAY=1 # see tools/wine-session.sh
 else
+  unset TEST_USE_DISPLAY
   # Nobody sees a private Xvfb: the gallery closes once it has taken its screenshot.
   args+=(-close)
 fi

@@ -151,7 +151,7 @@ TEST_F(CheckBoxFixture, AClickOnADisabledBoxDoesNothingAndItLooksGray)
 
     const TScreenImage picture = PictureOf(box);
     const TColor background = PaletteOf(false).Background;
-    // The ink is gray: where it is fullest it is 808080, nowhere darker (smoothed text and the
+    // The ink is gray: where it is fullest it is Gray, nowhere darker (smoothed text and the
     // glyph's edges blend it with the background).
     for (const RECT& area : {box->IconArea(), box->TextArea()}) {
         EXPECT_GT(picture.CountOtherThan(background, area, 40), 10);
@@ -159,7 +159,7 @@ TEST_F(CheckBoxFixture, AClickOnADisabledBoxDoesNothingAndItLooksGray)
         for (int y = area.top; y < area.bottom; ++y)
             for (int x = area.left; x < area.right; ++x)
                 darkest = std::min(darkest, static_cast<int>(GetGValue(picture.Pixel(x, y))));
-        EXPECT_NEAR(darkest, 0x80, 8);
+        EXPECT_NEAR(darkest, static_cast<int>(GetGValue(Gray)), 8);
     }
     ScreenCapture::SaveScreenshot(picture, L"CheckBox-disabled");
 }

@@ -380,24 +380,27 @@ TEST_F(ProgressFixture, TheSegmentIsDrawnWithoutTheTrackAndCutAtTheEdge)
     auto* bar = MakeBar();
     ShowForm();
     // Takes the first frame whose segment sticks out of the left end by a good part of its length,
-    // as it is drawn: the worker goes on to the next frames while the test waits.
+    // its rectangle and its picture together, as it is painted: the worker goes on moving the
+    // segment, and more frames may be painted before the loop below looks again.
     std::atomic<bool> hold{false};
     RECT segment{};
     TBitmap copy;
     bar->SetOnPaintBuffer([&](Cl::Classes::TObject*) {
-        if (hold.load() || bar->GetFilledRect().left >= 0 || bar->GetFilledRect().right <= 20)
+        const RECT filled = bar->GetFilledRect();
+        if (hold.load() || filled.left >= 0 || filled.right <= 20)
             return;
-        segment = bar->GetFilledRect();
-        const RECT whole{0, 0, bar->Width(), bar->Height()};
+        segment = filled;
+        copy.SetPixelFormat(bar->FrontBuffer()->PixelFormat());
         copy.SetSize(bar->Width(), bar->Height());
+        const RECT whole{0, 0, bar->Width(), bar->Height()};
         copy.Canvas()->CopyRect(whole, bar->Buffer(), whole);
         hold = true;
     });
     bar->SetProgressKind(FXProgressKind::Intermediate);
     ASSERT_TRUE(MessagePump::PumpUntil([&] { return hold.load(); }));
-    ASSERT_LT(segment.left, 0);
     bar->SetOnPaintBuffer(nullptr);
     bar->SetProgressKind(FXProgressKind::Normal);
+    ASSERT_LT(segment.left, 0);
     ScreenCapture::SaveScreenshot(ImageOf(&copy), L"progress-indeterminate-light");
     const ScreenCapture::TScreenImage image = ImageOf(&copy);
     EXPECT_EQ(image.CountColor(0x2B2B2B), 0);
