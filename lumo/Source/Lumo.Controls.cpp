@@ -1261,10 +1261,15 @@ void FXWindowsControl::CMMouseLeave(TMessage& Message)
 void FXWindowsControl::CMEnabledChanged(TMessage& Message)
 {
     FXCustomControl::CMEnabledChanged(Message);
-    SetInteractionState(FXControlState::None);
-    if (FBufferedComponent) {
-        UpdateTheme(false);
-        Redraw();
+    {
+        // The state, the colours and the layout all change with it: one new picture, not one per
+        // change.
+        FXDrawingPutOff drawOnce;
+        SetInteractionState(FXControlState::None);
+        if (FBufferedComponent) {
+            UpdateTheme(false);
+            Redraw();
+        }
     }
     NotifyAccessible(EVENT_OBJECT_STATECHANGE);
 }

@@ -294,6 +294,42 @@ TEST_F(ButtonFixture, WithoutAnimationTheNewColourComesAtOnce)
     EXPECT_FALSE(button->AnimationRunning());
 }
 
+// Enabling or disabling changes the state, the colours and the layout at once: the button draws its
+// buffer once for it, and that one picture is already the new look.
+TEST_F(ButtonFixture, EnablingOrDisablingDrawsTheBufferOnce)
+{
+    struct Case {
+        const char* Name;
+        FXControlState Before;
+        bool Enabled;
+    };
+    const Case cases[] = {
+        {"disabled from idle", FXControlState::None, false},
+        {"disabled while hovered", FXControlState::Hover, false},
+        {"disabled while pressed", FXControlState::Press, false},
+        {"enabled again", FXControlState::None, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FXButton* button = MakeButton();
+        button->SetAnimation(false);
+        button->SetEnabled(!c.Enabled);
+        ShowFormOnScreen();
+        button->SetInteractionState(c.Before);
+        MessagePump::ServeFor(10);
+        const TColor before = FillOf(button);
+        std::vector<TColor> frames;
+        button->SetOnPaintBuffer(
+            [&](Cl::Classes::TObject*) { frames.push_back(button->Buffer()->Pixels(FillPoint.x, FillPoint.y)); });
+        button->SetEnabled(c.Enabled);
+        MessagePump::ServeFor(10);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames.front(), FillOf(button));
+        EXPECT_NE(FillOf(button), before);
+        delete button;
+    }
+}
+
 // A button that goes while its animation runs is never touched by the rest of the run: its freed
 // memory keeps its pattern while the run's steps come and go.
 TEST_F(ButtonFixture, DestroyingAButtonMidAnimationLeavesTheRunHarmless)
