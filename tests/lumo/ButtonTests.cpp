@@ -295,7 +295,8 @@ TEST_F(ButtonFixture, WithoutAnimationTheNewColourComesAtOnce)
 }
 
 // Enabling or disabling changes the state, the colours and the layout at once: the button draws its
-// buffer once for it, and that one picture is already the new look.
+// buffer once for it, and that one picture is already the new look (an accent button's fill turns
+// grey when disabled, from any state).
 TEST_F(ButtonFixture, EnablingOrDisablingDrawsTheBufferOnce)
 {
     struct Case {
@@ -304,17 +305,16 @@ TEST_F(ButtonFixture, EnablingOrDisablingDrawsTheBufferOnce)
         bool Enabled;
     };
     const Case cases[] = {
-        {"disabled from idle", FXControlState::None, false},
-        {"disabled while hovered", FXControlState::Hover, false},
-        {"disabled while pressed", FXControlState::Press, false},
-        {"enabled again", FXControlState::None, true},
+        {"disabled from idle", FXControlState::None, false},      {"enabled again", FXControlState::None, true},
+        {"disabled while hovered", FXControlState::Hover, false}, {"enabled after hover", FXControlState::None, true},
+        {"disabled while pressed", FXControlState::Press, false}, {"enabled after press", FXControlState::None, true},
     };
+    FXButton* button = MakeButton();
+    button->SetButtonKind(FXButtonKind::Accent);
+    button->SetAnimation(false);
+    ShowFormOnScreen();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        FXButton* button = MakeButton();
-        button->SetAnimation(false);
-        button->SetEnabled(!c.Enabled);
-        ShowFormOnScreen();
         button->SetInteractionState(c.Before);
         MessagePump::ServeFor(10);
         const TColor before = FillOf(button);
@@ -323,10 +323,11 @@ TEST_F(ButtonFixture, EnablingOrDisablingDrawsTheBufferOnce)
             [&](Cl::Classes::TObject*) { frames.push_back(button->Buffer()->Pixels(FillPoint.x, FillPoint.y)); });
         button->SetEnabled(c.Enabled);
         MessagePump::ServeFor(10);
+        button->SetOnPaintBuffer(nullptr);
         ASSERT_EQ(frames.size(), 1u);
         EXPECT_EQ(frames.front(), FillOf(button));
         EXPECT_NE(FillOf(button), before);
-        delete button;
+        EXPECT_EQ(button->InteractionState(), FXControlState::None);
     }
 }
 
