@@ -107,9 +107,6 @@ void DrawSupersampled(TBitmap& layer, const std::function<void(Gdiplus::Graphics
     large.UnlockBits(&data);
 }
 
-// Renders one shape into a transparent bitmap of the shape's size grown by the pen width on every
-// side, then blends that bitmap onto the canvas where the shape belongs. draw gets a graphics object
-// and the offset that takes the shape's coordinates into the bitmap (its top-left lands at p, p).
 // What a rendered shape is made of, in the coordinates of its own layer: two shapes with the same
 // key render to the same pixels.
 struct ShapeKey {
@@ -216,6 +213,9 @@ void DrawThroughBitmap(TCanvas* canvas, const TRect& bounds, float penWidth, TDr
         return;
     const float dx = static_cast<float>(p - bounds.left);
     const float dy = static_cast<float>(p - bounds.top);
+    // Before GDI+ runs nothing is rendered: no picture of the shape to keep.
+    if (!GdiPlusStarted())
+        key = nullptr;
     // Shapes may be drawn on more than one thread; the cache is one.
     std::unique_lock<std::mutex> lock;
     if (key)
