@@ -438,13 +438,20 @@ void FXWindowsControl::BoundsUpdated()
 {
     // An opaque control's picture does not depend on where it stands: moved, it keeps its buffer,
     // which the window shows at the new place. Only what lies above it there must show it.
-    const bool sameSize = FPictureIsColor ? FPictureSize.cx == Width() && FPictureSize.cy == Height()
-                                          : Front()->Width() == Width() && Front()->Height() == Height();
-    if (!FTransparent && !FDrawingPutOff && sameSize && IsReady() && FBufferedComponent) {
+    if (PictureStillCurrent()) {
         RedrawControlsAbove();
         return;
     }
     Redraw();
+}
+
+bool FXWindowsControl::PictureStillCurrent()
+{
+    // What an opaque control shows depends on nothing behind it; every change of its own while it
+    // could not draw put its drawing off.
+    const bool sameSize = FPictureIsColor ? FPictureSize.cx == Width() && FPictureSize.cy == Height()
+                                          : Front()->Width() == Width() && Front()->Height() == Height();
+    return !FTransparent && !FDrawingPutOff && sameSize && IsReady() && FBufferedComponent;
 }
 
 void FXWindowsControl::ComponentCreated()
@@ -1261,10 +1268,15 @@ void FXWindowsControl::CMMouseLeave(TMessage& Message)
 void FXWindowsControl::CMEnabledChanged(TMessage& Message)
 {
     FXCustomControl::CMEnabledChanged(Message);
-    SetInteractionState(FXControlState::None);
-    if (FBufferedComponent) {
-        UpdateTheme(false);
-        Redraw();
+    {
+        // The state, the colours and the layout all change with it: one new picture, not one per
+        // change.
+        FXDrawingPutOff drawOnce;
+        SetInteractionState(FXControlState::None);
+        if (FBufferedComponent) {
+            UpdateTheme(false);
+            Redraw();
+        }
     }
     NotifyAccessible(EVENT_OBJECT_STATECHANGE);
 }
@@ -1275,7 +1287,13 @@ void FXWindowsControl::CMVisibleChanged(TMessage& Message)
     const bool hadWindow = HandleAllocated();
     FXCustomControl::CMVisibleChanged(Message);
     if (Visible() && !IsDesigning() && hadWindow) {
-        Redraw();
+        // Shown again unchanged, an opaque control keeps its picture and its children theirs, as
+        // when it is moved; only what lies above it must show it now, and what changed while it
+        // was hidden draws.
+        if (PictureStillCurrent())
+            RedrawControlsAbove();
+        else
+            Redraw();
         DrawPutOffDescendants();
     }
     NotifyAccessible(Visible() ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE);

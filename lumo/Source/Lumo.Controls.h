@@ -308,6 +308,9 @@ private:
     void DrawPutOffDescendants();
     static void DrawPutOffControls();
     void SwapBuffers() { BufferSecondary = !BufferSecondary; }
+    // Whether the control's picture is still what it would draw now: opaque, drawn at its size,
+    // nothing put off since.
+    bool PictureStillCurrent();
     // Redraw's RedrawBuffer step for a picture of one colour.
     void DrawColorPicture(TColor Color);
     // Makes the colour picture the front buffer's bitmap, for whatever needs its pixels.

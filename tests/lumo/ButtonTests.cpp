@@ -294,6 +294,43 @@ TEST_F(ButtonFixture, WithoutAnimationTheNewColourComesAtOnce)
     EXPECT_FALSE(button->AnimationRunning());
 }
 
+// Enabling or disabling changes the state, the colours and the layout at once: the button draws its
+// buffer once for it, and that one picture is already the new look (an accent button's fill turns
+// grey when disabled, from any state).
+TEST_F(ButtonFixture, EnablingOrDisablingDrawsTheBufferOnce)
+{
+    struct Case {
+        const char* Name;
+        FXControlState Before;
+        bool Enabled;
+    };
+    const Case cases[] = {
+        {"disabled from idle", FXControlState::None, false},      {"enabled again", FXControlState::None, true},
+        {"disabled while hovered", FXControlState::Hover, false}, {"enabled after hover", FXControlState::None, true},
+        {"disabled while pressed", FXControlState::Press, false}, {"enabled after press", FXControlState::None, true},
+    };
+    FXButton* button = MakeButton();
+    button->SetButtonKind(FXButtonKind::Accent);
+    button->SetAnimation(false);
+    ShowFormOnScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        button->SetInteractionState(c.Before);
+        MessagePump::ServeFor(10);
+        const TColor before = FillOf(button);
+        std::vector<TColor> frames;
+        button->SetOnPaintBuffer(
+            [&](Cl::Classes::TObject*) { frames.push_back(button->Buffer()->Pixels(FillPoint.x, FillPoint.y)); });
+        button->SetEnabled(c.Enabled);
+        MessagePump::ServeFor(10);
+        button->SetOnPaintBuffer(nullptr);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames.front(), FillOf(button));
+        EXPECT_NE(FillOf(button), before);
+        EXPECT_EQ(button->InteractionState(), FXControlState::None);
+    }
+}
+
 // A button that goes while its animation runs is never touched by the rest of the run: its freed
 // memory keeps its pattern while the run's steps come and go.
 TEST_F(ButtonFixture, DestroyingAButtonMidAnimationLeavesTheRunHarmless)

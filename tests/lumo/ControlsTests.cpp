@@ -305,6 +305,70 @@ TEST_F(ControlFixture, AHiddenControlGetsItsWindowWhenItIsShown)
     EXPECT_EQ(PixelOf(hiddenChild->FrontBuffer(), 5, 5), Red);
 }
 
+// Shown again, an opaque container that did not change while hidden keeps its picture, and so do
+// its children; what changed while hidden draws, and so does a transparent control shown again,
+// since what lies behind it may have changed. A transparent control above the shown one shows it.
+TEST_F(ControlFixture, ShownAgainOnlyWhatChangedOrShowsWhatLiesBehindDraws)
+{
+    auto* page = Make<TProbeContainer>(Form, Bounds(0, 0, 200, 150), Black);
+    auto* child = Make(page, Bounds(10, 10, 50, 50));
+    auto* opaqueChild = Make(page, Bounds(100, 10, 50, 50), White);
+    opaqueChild->SetTransparent(false);
+    auto* above = Make(Form, Bounds(150, 100, 100, 100));
+    auto* backdrop = Make<TProbeContainer>(Form, Bounds(250, 0, 100, 100), Black);
+    auto* loose = Make(backdrop, Bounds(10, 10, 50, 50));
+    ShowForm();
+    ASSERT_EQ(PixelOf(child->FrontBuffer(), 2, 2), Black);
+    auto resetCounts = [&] {
+        for (auto* control : std::initializer_list<TProbe*>{child, opaqueChild, above, loose})
+            control->ResetCounts();
+        for (auto* control : std::initializer_list<TProbeContainer*>{page, backdrop})
+            control->ResetCounts();
+    };
+
+    // Unchanged: nothing in the page draws; the control above it does, once.
+    page->Hide();
+    resetCounts();
+    page->Show();
+    EXPECT_EQ(page->Paints, 0);
+    EXPECT_EQ(child->Paints, 0);
+    EXPECT_EQ(opaqueChild->Paints, 0);
+    EXPECT_EQ(above->Paints, 1);
+    EXPECT_EQ(PixelOf(above->FrontBuffer(), 10, 10), Black);
+    EXPECT_EQ(PixelOf(child->FrontBuffer(), 2, 2), Black);
+    EXPECT_EQ(PixelOf(opaqueChild->FrontBuffer(), 2, 2), White);
+
+    // A child changed while hidden: it alone draws.
+    page->Hide();
+    opaqueChild->SetFill(Red);
+    opaqueChild->Redraw();
+    resetCounts();
+    page->Show();
+    EXPECT_EQ(page->Paints, 0);
+    EXPECT_EQ(child->Paints, 0);
+    EXPECT_EQ(opaqueChild->Paints, 1);
+    EXPECT_EQ(PixelOf(opaqueChild->FrontBuffer(), 2, 2), Red);
+
+    // The page changed while hidden: it and its transparent child draw, over its new picture.
+    page->Hide();
+    page->SetFill(White);
+    page->Redraw();
+    resetCounts();
+    page->Show();
+    EXPECT_EQ(page->Paints, 1);
+    EXPECT_EQ(child->Paints, 1);
+    EXPECT_EQ(PixelOf(child->FrontBuffer(), 2, 2), White);
+
+    // A transparent control hidden while its parent changed shows the parent as it is now.
+    loose->Hide();
+    backdrop->SetFill(Red);
+    backdrop->Redraw();
+    resetCounts();
+    loose->Show();
+    EXPECT_EQ(loose->Paints, 1);
+    EXPECT_EQ(PixelOf(loose->FrontBuffer(), 2, 2), Red);
+}
+
 // An opaque control keeps no background bitmap, and moved it keeps its picture; a transparent
 // one composes what lies behind it at the new place.
 TEST_F(ControlFixture, AMovedOpaqueControlKeepsItsPictureAndHasNoBackgroundBitmap)

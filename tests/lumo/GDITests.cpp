@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -141,6 +142,45 @@ TEST(GDIShapes, RoundValuesOfZeroAndOfTheHeight)
         EXPECT_EQ(Pixel(*target, 87, 27), Background);
         EXPECT_EQ(Pixel(*target, 50, 11), Red) << "the straight long side";
     }
+}
+
+// Shapes that differ in one thing each, drawn in turn and again in another order: every drawing
+// shows its own shape (the same pixels each time), never one drawn before it with other values.
+TEST(GDIShapes, EachRoundRectShowsItsOwnValuesWhenShapesRepeat)
+{
+    struct Shape {
+        const char* Name;
+        RECT Rect;
+        int Round;
+        Cl::Graphics::TColor Fill;
+        float PenWidth;
+    };
+    const Shape shapes[] = {
+        {"red", RECT{10, 10, 90, 50}, 20, Cl::Graphics::clRed, 0},
+        {"green", RECT{10, 10, 90, 50}, 20, Cl::Graphics::clLime, 0},
+        {"rounder", RECT{10, 10, 90, 50}, 40, Cl::Graphics::clRed, 0},
+        {"moved", RECT{12, 10, 92, 50}, 20, Cl::Graphics::clRed, 0},
+        {"outlined", RECT{10, 10, 90, 50}, 20, Cl::Graphics::clRed, 3},
+        {"thicker outline", RECT{10, 10, 90, 50}, 20, Cl::Graphics::clRed, 5},
+    };
+    auto draw = [](const Shape& shape) {
+        auto target = Filled(100, 60, Background);
+        auto brush = MakeGDIBrush(MakeGDIColor(shape.Fill, 255));
+        auto pen = shape.PenWidth > 0 ? MakeGDIPen(MakeGDIColor(Cl::Graphics::clWhite, 255), shape.PenWidth) : nullptr;
+        GDIRoundRect(target->Canvas(), MakeRoundRect(shape.Rect, shape.Round), brush.get(), pen.get());
+        std::vector<TRGB> pixels;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 100; ++x)
+                pixels.push_back(Pixel(*target, x, y));
+        return pixels;
+    };
+    std::vector<std::vector<TRGB>> first;
+    for (const Shape& shape : shapes)
+        first.push_back(draw(shape));
+    for (size_t i = 1; i < first.size(); ++i)
+        EXPECT_NE(first[i], first[0]) << shapes[i].Name << " looks like " << shapes[0].Name;
+    for (size_t n = std::size(shapes); n-- > 0;)
+        EXPECT_EQ(draw(shapes[n]), first[n]) << shapes[n].Name << " drawn again";
 }
 
 TEST(GDIShapes, TranslucentRectangleBlendsAtItsAlpha)
