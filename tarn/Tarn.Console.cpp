@@ -10,6 +10,7 @@
 #include <tlhelp32.h>
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace Tarn::Console {
@@ -124,6 +125,21 @@ void StartWithoutWindow(const TProcessStart& start)
     const TKernelHandle thread(info.hThread);
 }
 
+// What IsUserAnAdmin answers, asked of the security API itself, so that the shell's DLLs are not
+// loaded at start-up for this one question: whether the Administrators group is enabled in the
+// caller's token (in the filtered token of a user who could elevate, it is for denying only).
+bool TokenHasAdministrators()
+{
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID sid = nullptr;
+    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0,
+                                  0, &sid))
+        return false;
+    const std::unique_ptr<void, decltype(&FreeSid)> administrators(sid, &FreeSid);
+    BOOL member = FALSE;
+    return CheckTokenMembership(nullptr, administrators.get(), &member) && member;
+}
+
 } // namespace
 
 TProcessSeam DefaultProcessSeam()
@@ -136,7 +152,7 @@ TProcessSeam DefaultProcessSeam()
     };
     seam.RunAndWait = [](const TProcessStart& start) { return RunInOurPlace(start); };
     seam.StartDetached = [](const TProcessStart& start) { StartWithoutWindow(start); };
-    seam.IsUserAnAdmin = [] { return ::IsUserAnAdmin() != FALSE; };
+    seam.IsUserAnAdmin = [] { return TokenHasAdministrators(); };
     seam.ParentProcessName = [] { return ReadParentProcessName(); };
     seam.AttachParentConsole = [] { ::AttachConsole(ATTACH_PARENT_PROCESS); };
     seam.FreeConsole = [] { ::FreeConsole(); };

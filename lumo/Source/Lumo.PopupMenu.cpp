@@ -469,6 +469,9 @@ void FXPopupComponent::ShowPopupWindow(TPoint P)
 {
     FDropPoint = P;
     FXPopupMenu* root = FParentMenu ? FParentMenu : dynamic_cast<FXPopupMenu*>(this);
+    FHoverOver = -1;
+    FItemPressed = false;
+    FAnim.reset();
     if (!FForm) {
         FForm = new FXPopupWindow(this);
         FForm->SetPosition(Cl::Forms::TPosition::poDesigned);
@@ -500,14 +503,15 @@ void FXPopupComponent::ShowPopupWindow(TPoint P)
             [this](TObject*, Cl::Controls::TMouseButton, Cl::Controls::TShiftState, int, int) { WindowMouseUp(); });
         surface->SetOnMouseEnter([this](TObject*) { WindowMouseEnter(); });
         FForm->HandleNeeded();
-        surface->SyncroniseImage();
+        // The surface's window, made with the form's, drew it once it was made: the picture behind
+        // it was taken and the items laid out. Without a window of its own yet it is drawn here.
+        if (!surface->HandleAllocated())
+            surface->SyncroniseImage();
+    } else {
+        // The items may have changed since the last popup: lay them out again before anything is
+        // placed by their size.
+        FGlassBlur->Redraw();
     }
-    // The items may have changed since the last popup: lay them out again before anything is
-    // placed by their size.
-    FHoverOver = -1;
-    FItemPressed = false;
-    FAnim.reset();
-    FGlassBlur->Redraw();
 
     FForm->SetBounds(P.x, P.y, std::max(NormalWidth_, MinimumWidth), FForm->Height());
     FitOnScreen();

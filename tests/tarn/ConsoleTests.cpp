@@ -1,9 +1,16 @@
 #include "Tarn.Console.h"
 
+#include "Cl.Handles.h"
 #include "Cl.SysUtils.h"
 #include "ProcessSeamRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <memory>
 
 using namespace Tarn::Console;
 using Cl::SysUtils::Utf8FromWide;
@@ -129,6 +136,34 @@ TEST(Switches, AdministratorAndBooleanText)
     }
     EXPECT_EQ(BooleanToString(true), L"true");
     EXPECT_EQ(BooleanToString(false), L"false");
+}
+
+// The program asks the token itself, not the shell: both answer alike for the process's own token,
+// and a token whose Administrators group is for denying only (a user who could elevate but has
+// not) is no administrator's.
+TEST(Switches, AdministratorAsTheShellAnswersIt)
+{
+    EXPECT_EQ(DefaultProcessSeam().IsUserAnAdmin(), ::IsUserAnAdmin() != FALSE);
+
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID sid = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
+                                         0, 0, 0, &sid));
+    const std::unique_ptr<void, decltype(&FreeSid)> administrators(sid, &FreeSid);
+    HANDLE processToken = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &processToken));
+    const Cl::Handles::TKernelHandle process(processToken);
+    SID_AND_ATTRIBUTES disabled{administrators.get(), 0};
+    HANDLE restrictedToken = nullptr;
+    ASSERT_TRUE(CreateRestrictedToken(process.Get(), 0, 1, &disabled, 0, nullptr, 0, nullptr, &restrictedToken));
+    const Cl::Handles::TKernelHandle restricted(restrictedToken);
+    HANDLE impersonationToken = nullptr;
+    ASSERT_TRUE(DuplicateToken(restricted.Get(), SecurityImpersonation, &impersonationToken));
+    const Cl::Handles::TKernelHandle impersonation(impersonationToken);
+    ASSERT_TRUE(SetThreadToken(nullptr, impersonation.Get()));
+    const bool restrictedIsAdmin = DefaultProcessSeam().IsUserAnAdmin();
+    RevertToSelf();
+    EXPECT_FALSE(restrictedIsAdmin);
 }
 
 TEST_F(ConsoleTest, CalledOnlyFromCmdOrPowerShell)
