@@ -12,23 +12,24 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_link_options($<$<CONFIG:Release>:-Wl,--gc-sections>)
 endif()
 
-# Sources (relative to the top of the tree) that keep the speed of -O3 in Release builds.
-function(project_hot_sources)
+# Release builds compile the given sources (relative to the top of the tree) at Level instead of -Os.
+function(project_sources_optimised Level)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     foreach(source IN LISTS ARGN)
-      set_property(SOURCE ${CMAKE_SOURCE_DIR}/${source} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Release>:-O3>)
+      set_property(SOURCE ${CMAKE_SOURCE_DIR}/${source} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Release>:${Level}>)
     endforeach()
   endif()
+endfunction()
+
+# Sources that keep the speed of -O3 in Release builds.
+function(project_hot_sources)
+  project_sources_optimised(-O3 ${ARGN})
 endfunction()
 
 # Sources whose code runs for every frame without loops over pixels (the controls' redraw): -O2,
 # which keeps their speed at a fraction of the size -O3 costs.
 function(project_frame_sources)
-  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    foreach(source IN LISTS ARGN)
-      set_property(SOURCE ${CMAKE_SOURCE_DIR}/${source} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Release>:-O2>)
-    endforeach()
-  endif()
+  project_sources_optimised(-O2 ${ARGN})
 endfunction()
 
 # The GNU linker's map of a Release link, beside the program: tools/image-parts.py reads what the
